@@ -1,0 +1,150 @@
+#include "dcm/CDicomBinaryTags.h"
+
+#include <bit>
+#include <iomanip>
+
+#include "dcm/CDicomException.h"
+#include "dcm/CDicomStream.h"
+
+namespace dcm {
+
+template <class Traits>
+void CDicomBinaryTag<Traits>::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&,
+                                   CDicomTagStream*, unsigned) {
+    if (Length() % Traits::kSize != 0)
+        throw CDicomException(Traits::kMessage);
+    in.Require(Length());
+    m_values.resize(Length() / Traits::kSize);
+    Traits::ReadAll(in, m_values);
+}
+
+template <class Traits>
+std::int32_t CDicomBinaryTag<Traits>::GetMultiplicity() const {
+    if constexpr (Traits::kCountsOne)
+        return m_values.empty() ? 0 : 1;
+    else
+        return static_cast<std::int32_t>(m_values.size());
+}
+
+template <class Traits>
+void CDicomBinaryTag<Traits>::PrintValue(std::ostream& out) const {
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        if (i)
+            out << '\\';
+        Traits::Print(out, m_values[i]);
+    }
+}
+
+namespace traits {
+
+const char* const AT::kMessage = msg::kUnallignedAT;
+const char* const FD::kMessage = msg::kUnallignedFD;
+const char* const FL::kMessage = msg::kUnallignedFL;
+const char* const SL::kMessage = msg::kUnallignedSL;
+const char* const SS::kMessage = msg::kUnallignedSS;
+const char* const UL::kMessage = msg::kUnallignedUL;
+const char* const US::kMessage = msg::kUnallignedUS;
+
+void AT::ReadAll(CDicomIStream& in, std::span<TagPair> values) {
+    for (auto& v : values) {
+        v.group = in.ReadUInt16();
+        v.element = in.ReadUInt16();
+    }
+}
+void AT::Print(std::ostream& out, const TagPair& v) {
+    out << std::hex << std::setfill('0') << std::setw(4) << v.group << ',' << std::setw(4) << v.element
+        << std::dec << std::setfill(' ');
+}
+
+void FD::ReadAll(CDicomIStream& in, std::span<double> values) {
+    std::vector<std::uint64_t> raw(values.size());
+    in.ReadQWords(raw);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        values[i] = std::bit_cast<double>(raw[i]);
+}
+void FD::Print(std::ostream& out, const double& v) { out << v; }
+
+void FL::ReadAll(CDicomIStream& in, std::span<float> values) {
+    std::vector<std::uint32_t> raw(values.size());
+    in.ReadDWords(raw);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        values[i] = std::bit_cast<float>(raw[i]);
+}
+void FL::Print(std::ostream& out, const float& v) { out << v; }
+
+void SL::ReadAll(CDicomIStream& in, std::span<std::int32_t> values) {
+    for (auto& v : values)
+        v = static_cast<std::int32_t>(in.ReadUInt32());
+}
+void SL::Print(std::ostream& out, const std::int32_t& v) { out << v; }
+
+void SS::ReadAll(CDicomIStream& in, std::span<std::int16_t> values) {
+    for (auto& v : values)
+        v = static_cast<std::int16_t>(in.ReadUInt16());
+}
+void SS::Print(std::ostream& out, const std::int16_t& v) { out << v; }
+
+void UL::ReadAll(CDicomIStream& in, std::span<std::uint32_t> values) {
+    for (auto& v : values)
+        v = in.ReadUInt32();
+}
+void UL::Print(std::ostream& out, const std::uint32_t& v) { out << v; }
+
+void US::ReadAll(CDicomIStream& in, std::span<std::uint16_t> values) {
+    for (auto& v : values)
+        v = in.ReadUInt16();
+}
+void US::Print(std::ostream& out, const std::uint16_t& v) { out << v; }
+
+} // namespace traits
+
+template class CDicomBinaryTag<traits::AT>;
+template class CDicomBinaryTag<traits::FD>;
+template class CDicomBinaryTag<traits::FL>;
+template class CDicomBinaryTag<traits::SL>;
+template class CDicomBinaryTag<traits::SS>;
+template class CDicomBinaryTag<traits::UL>;
+template class CDicomBinaryTag<traits::US>;
+
+void CDicomByteTag::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&, CDicomTagStream*,
+                         unsigned) {
+    in.Require(Length());
+    m_bytes.resize(Length());
+    in.ReadBytes(m_bytes);
+}
+
+void CDicomTag_OB::PrintValue(std::ostream& out) const { out << "<binary data>"; }
+
+void CDicomTag_UN::Read(CDicomIStream& in, const CDicomDictionary& dictionary, const CDicomTagFactory& factory,
+                        CDicomTagStream* owner, unsigned flags) {
+    if (Length() == kUndefinedLength)
+        return;
+    CDicomByteTag::Read(in, dictionary, factory, owner, flags);
+}
+
+void CDicomTag_UN::PrintValue(std::ostream& out) const { out << "<unknown>"; }
+
+void CDicomTag_OW::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&, CDicomTagStream*,
+                        unsigned) {
+    in.Require(Length());
+    const std::size_t count = Length() / 2;
+    auto* file = dynamic_cast<CDicomIFStream*>(&in);
+    if (file && !in.bigEndian && file->Position() % 2 == 0) {
+        const auto& buffer = file->Buffer();
+        m_words = {buffer->WordsAt(file->Position()), count};
+        m_shared = buffer;
+        in.Skip(static_cast<std::uint32_t>(count * 2));
+    } else {
+        m_own.resize(count);
+        in.ReadWords(m_own);
+        m_words = m_own;
+    }
+    // An odd length is not valid DICOM; its last byte is consumed so that the next
+    // element starts where the length says.
+    if (Length() % 2)
+        in.Skip(1);
+}
+
+void CDicomTag_OW::PrintValue(std::ostream& out) const { out << "<binary data>"; }
+
+} // namespace dcm

@@ -1,0 +1,4 @@
+#pragma once
+// The data dictionary.
+#include "dcm/CDicomDictionary.h"
+#include "dcm/Tag.h"

@@ -1,0 +1,5 @@
+#pragma once
+// Input streams and the data set reader.
+#include "dcm/CDicomException.h"
+#include "dcm/CDicomStream.h"
+#include "dcm/CDicomTagStream.h"

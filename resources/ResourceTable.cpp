@@ -1,0 +1,30 @@
+#include "resources/ResourceTable.h"
+
+namespace pixra::embedded {
+extern const std::uint8_t dictionary_txt[];
+extern const std::size_t dictionary_txt_size;
+} // namespace pixra::embedded
+
+namespace pixra {
+
+void CResourceTable::Add(std::string type, int id, std::span<const std::uint8_t> bytes) {
+    m_entries[{std::move(type), id}] = bytes;
+}
+
+std::optional<std::span<const std::uint8_t>> CResourceTable::Find(std::string_view type, int id) const {
+    const auto it = m_entries.find(std::pair<std::string, int>{std::string(type), id});
+    if (it == m_entries.end())
+        return std::nullopt;
+    return it->second;
+}
+
+const CResourceTable& CResourceTable::Builtin() {
+    static const CResourceTable table = [] {
+        CResourceTable t;
+        t.Add("DICTIONARY", 129, {embedded::dictionary_txt, embedded::dictionary_txt_size});
+        return t;
+    }();
+    return table;
+}
+
+} // namespace pixra
