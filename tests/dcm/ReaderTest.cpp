@@ -58,4 +58,244 @@ TEST_P(EverySyntax, ReadsValuesOfEveryKind) {
 INSTANTIATE_TEST_SUITE_P(Reader, EverySyntax,
                          ::testing::Values(Syntax::ImplicitLittle, Syntax::ExplicitLittle, Syntax::ExplicitBig));
 
+
+// One file per failure of the reader, each with the exact message.
+struct FailureCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+    bool metaRead;
+};
+
+std::vector<std::uint8_t> Part10(const CDataSetBuilder& ds, Syntax syntax = Syntax::ExplicitLittle,
+                                 authoring::FileOptions options = {}) {
+    return authoring::WritePart10(ds, syntax, options);
+}
+
+std::vector<FailureCase> FailureCases() {
+    std::vector<FailureCase> cases;
+    CDataSetBuilder rows;
+    rows.US(MakeTag(0x0028, 0x0010), {4});
+    {
+        authoring::FileOptions o;
+        o.prefix = "DICN";
+        cases.push_back({"NoPrefix", Part10(rows, Syntax::ExplicitLittle, o), "no DICM tag on stream", false});
+    }
+    {
+        authoring::FileOptions o;
+        o.transferSyntaxUid = "1.2.840.10008.1.2.4.50"; // JPEG baseline
+        cases.push_back({"CompressedSyntax", Part10(rows, Syntax::ExplicitLittle, o), "Unknown transfer syntax", true});
+    }
+    {
+        authoring::FileOptions o;
+        o.transferSyntaxUid = "1.2.840.10008.1.2.1 "; // space pad fails the UI check
+        cases.push_back({"SyntaxPaddedWithSpace", Part10(rows, Syntax::ExplicitLittle, o),
+                         "invalid Molteplicity associated to group", true});
+    }
+    {
+        authoring::FileOptions o;
+        o.metaGroupLength = false; // read on into group 0008
+        CDataSetBuilder ds;
+        ds.Text(MakeTag(0x0008, 0x0060), "CS", "MR");
+        cases.push_back({"MetaWithoutGroupLength", Part10(ds, Syntax::ExplicitLittle, o), "unexpetecd end of group", false});
+    }
+    {
+        authoring::FileOptions o;
+        authoring::WriterElement early;
+        early.tag = MakeTag(0x0002, 0x0001); // after (0002,0013)
+        early.vr = "OB";
+        early.bytes = {0, 1};
+        o.extraMeta.push_back(early);
+        cases.push_back({"MetaOutOfOrder", Part10(rows, Syntax::ExplicitLittle, o), "unexpected tag out of order", false});
+    }
+    {
+        CDataSetBuilder ds;
+        ds.Text(MakeTag(0x0028, 0x0010), "SS", "\x01\x00");
+        cases.push_back({"ExplicitVRDiffersFromDictionary", Part10(ds), "invalid VR", true});
+    }
+    {
+        CDataSetBuilder ds;
+        const std::uint8_t four[] = {0, 0, 0x80, 0x3f};
+        ds.Raw(MakeTag(0x0011, 0x1001), "OF", four);
+        cases.push_back({"PrivateElementWithUnknownVR", Part10(ds), "invalid VR", true});
+    }
+    {
+        CDataSetBuilder ds;
+        ds.US(MakeTag(0x0028, 0x0010), {4});
+        auto bytes = Part10(ds);
+        // Corrupt the reserved field of a long-length VR: write an OB with a non-zero reserved word.
+        CDataSetBuilder ob;
+        const std::uint8_t two[] = {1, 2};
+        ob.OB(MakeTag(0x0009, 0x1010), two);
+        auto withOb = Part10(ob);
+        withOb[withOb.size() - 2 - 4 - 2] = 1; // reserved field after "OB"
+        cases.push_back({"NonZeroReservedField", withOb, "no zero value after VR", true});
+    }
+    {
+        CDataSetBuilder ds;
+        ds.US(MakeTag(0x0028, 0x0010), {4});
+        auto bytes = Part10(ds);
+        bytes.pop_back();
+        cases.push_back({"EndInsideValue", bytes, "EOF", true});
+    }
+    {
+        CDataSetBuilder ds;
+        const std::uint8_t three[] = {1, 2, 3};
+        ds.Raw(MakeTag(0x0028, 0x0010), "US", three);
+        cases.push_back({"MisalignedUS", Part10(ds), "unalligned data in US", true});
+    }
+    {
+        CDataSetBuilder item;
+        item.Text(MakeTag(0x0008, 0x1150), "UI", "1.2");
+        CDataSetBuilder ds;
+        ds.Sequence(MakeTag(0x0008, 0x1140), {item}, {true, true});
+        auto bytes = Part10(ds);
+        bytes.resize(bytes.size() - 8); // drop the sequence delimiter
+        cases.push_back({"EndInsideSequence", bytes, "EOF", true});
+    }
+    {
+        CDataSetBuilder ds;
+        const std::uint8_t none[] = {1, 2, 3, 4};
+        ds.Raw(MakeTag(0x0009, 0x1010), "OB", none, 0xFFFFFFFF);
+        cases.push_back({"UndefinedLengthBytes", Part10(ds), "EOF", true});
+    }
+    {
+        // 70 sequences, each the only element of the item of the one before.
+        CDataSetBuilder inner;
+        inner.Text(MakeTag(0x0008, 0x0060), "CS", "MR");
+        for (int i = 0; i < 70; ++i) {
+            CDataSetBuilder outer;
+            outer.Sequence(MakeTag(0x0008, 0x1140), {inner}, {true, true});
+            inner = outer;
+        }
+        cases.push_back({"NestingTooDeep", Part10(inner), "sequences nested too deeply", true});
+    }
+    return cases;
+}
+
+TEST(Reader, FailuresCarryTheirMessage) {
+    for (const auto& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        dcm::CDicomTagStream ds;
+        const auto r = ReadBytes(ds, c.bytes);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, c.message);
+        EXPECT_EQ(ds.IsMetaRead(), c.metaRead);
+    }
+}
+
+TEST(Reader, UnknownSyntaxKeepsTheMetaElements) {
+    authoring::FileOptions o;
+    o.transferSyntaxUid = "1.2.840.10008.1.2.5";
+    dcm::CDicomTagStream ds;
+    EXPECT_FALSE(ReadBytes(ds, Part10(CDataSetBuilder{}, Syntax::ExplicitLittle, o)).ok);
+    EXPECT_NE(ds.FindTag(MakeTag(0x0002, 0x0010)), nullptr);
+    EXPECT_EQ(ds.FindTag(MakeTag(0x0028, 0x0010)), nullptr);
+}
+
+TEST(Reader, FileEndingAfterTheMetaGroupIsComplete) {
+    dcm::CDicomTagStream ds;
+    const auto r = ReadBytes(ds, Part10(CDataSetBuilder{}));
+    EXPECT_TRUE(r.ok) << r.failure;
+    EXPECT_EQ(ds.GetCount(), 7u);
+}
+
+TEST(Reader, MissingFileIsFalseWithoutMessage) {
+    dcm::CDicomTagStream ds;
+    std::string failure = "untouched";
+    EXPECT_FALSE(ds.Read("/nonexistent/file.dcm", dcm::BuiltinDictionary(), nullptr, &failure));
+    EXPECT_EQ(failure, "");
+}
+
+TEST_P(EverySyntax, ReadsNestedSequencesOfEveryLengthForm) {
+    for (const bool undefinedSequences : {false, true}) {
+        for (const bool undefinedItems : {false, true}) {
+            CDataSetBuilder leaf;
+            leaf.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.3").Text(MakeTag(0x0008, 0x1155), "UI", "4.5.6");
+            CDataSetBuilder withNested;
+            withNested.Text(MakeTag(0x0008, 0x0100), "SH", "CODE")
+                .Sequence(MakeTag(0x0008, 0x1140), {leaf, leaf}, {undefinedSequences, undefinedItems});
+            CDataSetBuilder ds;
+            ds.Sequence(MakeTag(0x0008, 0x1140), {withNested, leaf}, {undefinedSequences, undefinedItems})
+                .US(MakeTag(0x0028, 0x0010), {7});
+            dcm::CDicomTagStream read;
+            const auto r = ReadBytes(read, Part10(ds, GetParam()));
+            ASSERT_TRUE(r.ok) << r.failure;
+            const auto& sq = Element<dcm::CDicomTag_SQ>(read, MakeTag(0x0008, 0x1140));
+            ASSERT_EQ(sq.GetItemCount(), 2u);
+            const auto& nested = Element<dcm::CDicomTag_SQ>(sq.GetItem(0).DataSet(), MakeTag(0x0008, 0x1140));
+            EXPECT_EQ(nested.GetItemCount(), 2u);
+            EXPECT_EQ(nested.GetItem(1).DataSet().GetCount(), 2u);
+            EXPECT_EQ(sq.GetItem(1).DataSet().GetCount(), 2u);
+            // Reading goes on after the sequence.
+            EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 7);
+        }
+    }
+}
+
+TEST(Reader, ImplicitPrivateElementIsRawBytes) {
+    CDataSetBuilder ds;
+    const std::uint8_t raw[] = {9, 8, 7, 6};
+    ds.OB(MakeTag(0x0011, 0x1001), raw);
+    dcm::CDicomTagStream read;
+    ASSERT_TRUE(ReadBytes(read, Part10(ds, Syntax::ImplicitLittle)).ok);
+    const auto bytes = Element<dcm::CDicomTag_UN>(read, MakeTag(0x0011, 0x1001)).Bytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::vector<std::uint8_t>(raw, raw + 4));
+}
+
+TEST(Reader, ImplicitPrivateSequenceOfUndefinedLengthIsFlattened) {
+    CDataSetBuilder item;
+    item.Text(MakeTag(0x0008, 0x0060), "CS", "MR");
+    CDataSetBuilder ds;
+    ds.Sequence(MakeTag(0x0009, 0x1010), {item}, {true, true}).US(MakeTag(0x0028, 0x0010), {3});
+    dcm::CDicomTagStream read;
+    const auto r = ReadBytes(read, Part10(ds, Syntax::ImplicitLittle));
+    ASSERT_TRUE(r.ok) << r.failure;
+    EXPECT_EQ(Element<dcm::CDicomTag_UN>(read, MakeTag(0x0009, 0x1010)).Bytes().size(), 0u);
+    EXPECT_NE(dynamic_cast<const dcm::CDicomTag_SQItem*>(read.FindTag(dcm::tags::Item)), nullptr);
+    EXPECT_EQ(Element<dcm::CDicomTag_CS>(read, MakeTag(0x0008, 0x0060)).Values().front(), "MR");
+    EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 3);
+}
+
+TEST(Reader, LaterDuplicateReplacesEarlierAndOrderIsByTag) {
+    CDataSetBuilder ds;
+    ds.US(MakeTag(0x0028, 0x0011), {5}).US(MakeTag(0x0028, 0x0010), {1}).US(MakeTag(0x0028, 0x0010), {2});
+    dcm::CDicomTagStream read;
+    ASSERT_TRUE(ReadBytes(read, Part10(ds)).ok);
+    EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 2);
+    std::vector<std::uint32_t> order;
+    for (std::size_t i = 0; i < read.GetCount(); ++i)
+        order.push_back(read.GetAt(i).first);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+TEST(Reader, ElementsBeforeTheFirstItemAreDropped) {
+    // A sequence whose value starts with an element instead of an item.
+    CDataSetBuilder stray;
+    stray.Text(MakeTag(0x0008, 0x0060), "CS", "MR");
+    const auto strayBytes = stray.Encode(Syntax::ExplicitLittle);
+    CDataSetBuilder ds;
+    ds.Raw(MakeTag(0x0008, 0x1140), "SQ", strayBytes).US(MakeTag(0x0028, 0x0010), {3});
+    dcm::CDicomTagStream read;
+    const auto r = ReadBytes(read, Part10(ds));
+    ASSERT_TRUE(r.ok) << r.failure;
+    EXPECT_EQ(Element<dcm::CDicomTag_SQ>(read, MakeTag(0x0008, 0x1140)).GetItemCount(), 0u);
+    EXPECT_EQ(read.FindTag(MakeTag(0x0008, 0x0060)), nullptr);
+}
+
+TEST_P(EverySyntax, TruncationAtAnyByteNeverCrashes) {
+    CDataSetBuilder item;
+    item.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.3");
+    CDataSetBuilder ds = authoring::MakeImageDataSet({});
+    ds.Sequence(MakeTag(0x0008, 0x1140), {item}, {true, false}).Sort();
+    const auto bytes = Part10(ds, GetParam());
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        dcm::CDicomTagStream read;
+        const auto r = ReadBytes(read, std::span(bytes).first(cut));
+        // A cut between two top-level elements is a clean end; anything else fails.
+        if (!r.ok)
+            EXPECT_FALSE(r.failure.empty());
+    }
+}
+
 } // namespace

@@ -1,0 +1,50 @@
+#include "tools/pixra-dump/DumpPrinter.h"
+
+#include <string>
+
+#include "dcm/dictionary.h"
+#include "dcm/image.h"
+#include "dcm/tags.h"
+
+namespace dump {
+
+namespace {
+
+std::string Indent(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }
+
+std::string VariantText(const dcm::Variant& value) {
+    if (value.IsArray())
+        return "<array of " + std::to_string(value.elements.size()) + ">";
+    if (value.type == dcm::VT_DISPATCH || value.type == dcm::VT_UNKNOWN)
+        return "<object>";
+    if (value.type == dcm::VT_NULL)
+        return "<null>";
+    return value.ToText().value_or("<no text form>");
+}
+
+} // namespace
+
+void PrintDataSet(std::ostream& out, const dcm::CDicomTagStream& dataSet, const dcm::CDicomDictionary& dictionary,
+                  int level) {
+    for (std::size_t i = 0; i < dataSet.GetCount(); ++i) {
+        const auto [tag, element] = dataSet.GetAt(i);
+        out << Indent(level);
+        element->Print(out, false, &dictionary);
+        if (element->IsInvalid())
+            out << "(invalid value)";
+        out << '\n';
+        if (const auto* sequence = dynamic_cast<const dcm::CDicomTag_SQ*>(element)) {
+            for (std::size_t n = 0; n < sequence->GetItemCount(); ++n) {
+                out << Indent(level + 1) << "item " << n + 1 << '\n';
+                PrintDataSet(out, sequence->GetItem(n).DataSet(), dictionary, level + 2);
+            }
+        }
+    }
+}
+
+void PrintPrivateAttributes(std::ostream& out, const dcm::CDicomImage& image) {
+    for (const auto& [name, value] : image.GetPrivateAttributes())
+        out << "private " << name << " (" << value.type << ") : " << VariantText(value) << '\n';
+}
+
+} // namespace dump
