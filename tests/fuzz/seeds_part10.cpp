@@ -1,0 +1,38 @@
+// Seeds for the Part 10 reader: images in the three syntaxes, sequences, a private block.
+#include "authoring/CDicomWriter.h"
+#include "authoring/CPrivateBlockWriter.h"
+#include "tests/fuzz/Seeds.h"
+
+namespace {
+
+void WriteSeeds(const std::filesystem::path& dir) {
+    using authoring::Syntax;
+    authoring::ImageSpec spec;
+    spec.rows = 2;
+    spec.columns = 3;
+    auto image = authoring::MakeImageDataSet(spec);
+    authoring::CDataSetBuilder item;
+    item.Text(0x00081150, "UI", "1.2.840.10008.5.1.4.1.1.4").Text(0x00081155, "UI", "1.2.3.4");
+    image.Sequence(0x00081140, {item, item}, {true, false});
+    authoring::CPrivateBlockWriter block;
+    block.Add("Zoom", dcm::Variant::String("1 0 0 2 1 1 1")).Add("ImgMode", dcm::Variant::Int32(2));
+    const auto blockBytes = block.Finish();
+    image.PrivateBlock(blockBytes);
+    image.Sort();
+    const std::pair<const char*, Syntax> syntaxes[] = {
+        {"implicit.dcm", Syntax::ImplicitLittle},
+        {"explicit.dcm", Syntax::ExplicitLittle},
+        {"big.dcm", Syntax::ExplicitBig},
+    };
+    for (const auto& [name, syntax] : syntaxes)
+        fuzzseeds::WriteSeed(dir / name, authoring::WritePart10(image, syntax));
+    authoring::CDataSetBuilder nested;
+    nested.Sequence(0x00081140, {item}, {false, true});
+    authoring::CDataSetBuilder outer;
+    outer.Sequence(0x00081140, {nested}, {true, true});
+    fuzzseeds::WriteSeed(dir / "nested.dcm", authoring::WritePart10(outer, Syntax::ExplicitLittle));
+}
+
+const fuzzseeds::Register reg{"part10", WriteSeeds};
+
+} // namespace
