@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace pixra {
+class CResourceTable;
+}
+
 namespace dcm {
 
 struct CDicomDictEntry {
@@ -26,5 +30,13 @@ public:
 private:
     std::vector<CDicomDictEntry> m_entries; // sorted by tag, unique
 };
+
+// Loads the table of resource "DICTIONARY" 129; false when the table has no such resource.
+[[nodiscard]] bool LoadDictionaryResource(CDicomDictionary& dictionary,
+                                          const pixra::CResourceTable& resources);
+
+// The dictionary built into the program, loaded on first use; for readers and
+// tools that are not handed one by the application.
+const CDicomDictionary& BuiltinDictionary();
 
 } // namespace dcm
