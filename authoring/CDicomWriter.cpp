@@ -91,7 +91,8 @@ std::vector<std::uint8_t> EncodeValue(const WriterElement& e, Syntax syntax) {
         for (const auto& item : e.items) {
             const std::vector<std::uint8_t> content = item.Encode(syntax);
             Tag(sink, 0xFFFEE000);
-            sink.U32(e.sequence.undefinedItemLength ? 0xFFFFFFFF : static_cast<std::uint32_t>(content.size()));
+            sink.U32(e.sequence.undefinedItemLength ? 0xFFFFFFFF
+                                                    : static_cast<std::uint32_t>(content.size()));
             sink.Bytes(content);
             if (e.sequence.undefinedItemLength) {
                 Tag(sink, 0xFFFEE00D);
@@ -141,9 +142,12 @@ std::string DSList(std::initializer_list<double> values) {
 
 std::string_view SyntaxUid(Syntax syntax) {
     switch (syntax) {
-    case Syntax::ImplicitLittle: return "1.2.840.10008.1.2";
-    case Syntax::ExplicitLittle: return "1.2.840.10008.1.2.1";
-    case Syntax::ExplicitBig: return "1.2.840.10008.1.2.2";
+    case Syntax::ImplicitLittle:
+        return "1.2.840.10008.1.2";
+    case Syntax::ExplicitLittle:
+        return "1.2.840.10008.1.2.1";
+    case Syntax::ExplicitBig:
+        return "1.2.840.10008.1.2.2";
     }
     return {};
 }
@@ -206,10 +210,12 @@ CDataSetBuilder& CDataSetBuilder::AT(std::uint32_t tag, std::vector<std::uint32_
     }
     return Add(Numbers(tag, "AT", WriterElement::Kind::Words16, std::move(words)));
 }
-CDataSetBuilder& CDataSetBuilder::OW(std::uint32_t tag, std::span<const std::uint16_t> words, std::string_view vr) {
+CDataSetBuilder& CDataSetBuilder::OW(std::uint32_t tag, std::span<const std::uint16_t> words,
+                                     std::string_view vr) {
     return Add(Numbers(tag, vr, WriterElement::Kind::Words16, {words.begin(), words.end()}));
 }
-CDataSetBuilder& CDataSetBuilder::OB(std::uint32_t tag, std::span<const std::uint8_t> bytes, std::string_view vr) {
+CDataSetBuilder& CDataSetBuilder::OB(std::uint32_t tag, std::span<const std::uint8_t> bytes,
+                                     std::string_view vr) {
     WriterElement e;
     e.tag = tag;
     e.vr = std::string(vr);
@@ -226,7 +232,8 @@ CDataSetBuilder& CDataSetBuilder::Sequence(std::uint32_t tag, std::vector<CDataS
     e.sequence = options;
     return Add(std::move(e));
 }
-CDataSetBuilder& CDataSetBuilder::Raw(std::uint32_t tag, std::string_view vr, std::span<const std::uint8_t> bytes,
+CDataSetBuilder& CDataSetBuilder::Raw(std::uint32_t tag, std::string_view vr,
+                                      std::span<const std::uint8_t> bytes,
                                       std::optional<std::uint32_t> lengthOverride) {
     WriterElement e;
     e.tag = tag;
@@ -262,7 +269,8 @@ std::vector<std::uint8_t> CDataSetBuilder::Encode(Syntax syntax) const {
     return out;
 }
 
-std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syntax, const FileOptions& options) {
+std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syntax,
+                                      const FileOptions& options) {
     CDataSetBuilder meta;
     const std::uint8_t version[] = {0x00, 0x01};
     meta.OB(0x00020001, version)

@@ -19,8 +19,8 @@ std::string_view SyntaxUid(Syntax syntax);
 class CDataSetBuilder;
 
 struct SequenceOptions {
-    bool undefinedLength = false;      // sequence closed by a sequence delimitation item
-    bool undefinedItemLength = false;  // items closed by item delimitation items
+    bool undefinedLength = false;     // sequence closed by a sequence delimitation item
+    bool undefinedItemLength = false; // items closed by item delimitation items
 };
 
 // One element as it will be written. Binary values are kept as numbers and put into
@@ -29,8 +29,8 @@ struct WriterElement {
     std::uint32_t tag = 0;
     std::string vr; // two characters; written in explicit VR syntaxes only
     enum class Kind { Bytes, Words16, Words32, Words64, Sequence } kind = Kind::Bytes;
-    std::vector<std::uint8_t> bytes;   // Bytes
-    std::vector<std::uint64_t> words;  // Words16/32/64, swapped for big endian
+    std::vector<std::uint8_t> bytes;    // Bytes
+    std::vector<std::uint64_t> words;   // Words16/32/64, swapped for big endian
     std::vector<CDataSetBuilder> items; // Sequence
     SequenceOptions sequence;
     std::optional<std::uint32_t> lengthOverride; // written instead of the true length
@@ -58,7 +58,8 @@ public:
     CDataSetBuilder& AT(std::uint32_t tag, std::vector<std::uint32_t> tags);
     CDataSetBuilder& OW(std::uint32_t tag, std::span<const std::uint16_t> words, std::string_view vr = "OW");
     CDataSetBuilder& OB(std::uint32_t tag, std::span<const std::uint8_t> bytes, std::string_view vr = "OB");
-    CDataSetBuilder& Sequence(std::uint32_t tag, std::vector<CDataSetBuilder> items, SequenceOptions options = {});
+    CDataSetBuilder& Sequence(std::uint32_t tag, std::vector<CDataSetBuilder> items,
+                              SequenceOptions options = {});
     // Value bytes written exactly as given, under any VR text (also invalid ones).
     CDataSetBuilder& Raw(std::uint32_t tag, std::string_view vr, std::span<const std::uint8_t> bytes,
                          std::optional<std::uint32_t> lengthOverride = std::nullopt);
@@ -82,14 +83,15 @@ private:
 struct FileOptions {
     std::string prefix = "DICM";
     bool metaGroupLength = true;
-    std::optional<std::string> transferSyntaxUid; // instead of the syntax's own UID (as written)
+    std::optional<std::string> transferSyntaxUid;          // instead of the syntax's own UID (as written)
     std::string sopClassUid = "1.2.840.10008.5.1.4.1.1.4"; // MR Image Storage
     std::string sopInstanceUid = "1.2.826.0.1.3680043.9.7433.1";
     std::vector<WriterElement> extraMeta; // appended after the standard meta elements
 };
 
 // Preamble, prefix, meta group (explicit VR little endian), then the data set in `syntax`.
-std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syntax, const FileOptions& options = {});
+std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syntax,
+                                      const FileOptions& options = {});
 void SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // A plain MR image data set with every attribute the image object reads; the pixels are

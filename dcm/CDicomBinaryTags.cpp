@@ -18,16 +18,14 @@ void CDicomBinaryTag<Traits>::Read(CDicomIStream& in, const CDicomDictionary&, c
     Traits::ReadAll(in, m_values);
 }
 
-template <class Traits>
-std::int32_t CDicomBinaryTag<Traits>::GetMultiplicity() const {
+template <class Traits> std::int32_t CDicomBinaryTag<Traits>::GetMultiplicity() const {
     if constexpr (Traits::kCountsOne)
         return m_values.empty() ? 0 : 1;
     else
         return static_cast<std::int32_t>(m_values.size());
 }
 
-template <class Traits>
-void CDicomBinaryTag<Traits>::PrintValue(std::ostream& out) const {
+template <class Traits> void CDicomBinaryTag<Traits>::PrintValue(std::ostream& out) const {
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         if (i)
             out << '\\';
@@ -62,7 +60,9 @@ void FD::ReadAll(CDicomIStream& in, std::span<double> values) {
     for (std::size_t i = 0; i < raw.size(); ++i)
         values[i] = std::bit_cast<double>(raw[i]);
 }
-void FD::Print(std::ostream& out, const double& v) { out << v; }
+void FD::Print(std::ostream& out, const double& v) {
+    out << v;
+}
 
 void FL::ReadAll(CDicomIStream& in, std::span<float> values) {
     std::vector<std::uint32_t> raw(values.size());
@@ -70,31 +70,41 @@ void FL::ReadAll(CDicomIStream& in, std::span<float> values) {
     for (std::size_t i = 0; i < raw.size(); ++i)
         values[i] = std::bit_cast<float>(raw[i]);
 }
-void FL::Print(std::ostream& out, const float& v) { out << v; }
+void FL::Print(std::ostream& out, const float& v) {
+    out << v;
+}
 
 void SL::ReadAll(CDicomIStream& in, std::span<std::int32_t> values) {
     for (auto& v : values)
         v = static_cast<std::int32_t>(in.ReadUInt32());
 }
-void SL::Print(std::ostream& out, const std::int32_t& v) { out << v; }
+void SL::Print(std::ostream& out, const std::int32_t& v) {
+    out << v;
+}
 
 void SS::ReadAll(CDicomIStream& in, std::span<std::int16_t> values) {
     for (auto& v : values)
         v = static_cast<std::int16_t>(in.ReadUInt16());
 }
-void SS::Print(std::ostream& out, const std::int16_t& v) { out << v; }
+void SS::Print(std::ostream& out, const std::int16_t& v) {
+    out << v;
+}
 
 void UL::ReadAll(CDicomIStream& in, std::span<std::uint32_t> values) {
     for (auto& v : values)
         v = in.ReadUInt32();
 }
-void UL::Print(std::ostream& out, const std::uint32_t& v) { out << v; }
+void UL::Print(std::ostream& out, const std::uint32_t& v) {
+    out << v;
+}
 
 void US::ReadAll(CDicomIStream& in, std::span<std::uint16_t> values) {
     for (auto& v : values)
         v = in.ReadUInt16();
 }
-void US::Print(std::ostream& out, const std::uint16_t& v) { out << v; }
+void US::Print(std::ostream& out, const std::uint16_t& v) {
+    out << v;
+}
 
 } // namespace traits
 
@@ -106,23 +116,27 @@ template class CDicomBinaryTag<traits::SS>;
 template class CDicomBinaryTag<traits::UL>;
 template class CDicomBinaryTag<traits::US>;
 
-void CDicomByteTag::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&, CDicomTagStream*,
-                         unsigned) {
+void CDicomByteTag::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&,
+                         CDicomTagStream*, unsigned) {
     in.Require(Length());
     m_bytes.resize(Length());
     in.ReadBytes(m_bytes);
 }
 
-void CDicomTag_OB::PrintValue(std::ostream& out) const { out << "<binary data>"; }
+void CDicomTag_OB::PrintValue(std::ostream& out) const {
+    out << "<binary data>";
+}
 
-void CDicomTag_UN::Read(CDicomIStream& in, const CDicomDictionary& dictionary, const CDicomTagFactory& factory,
-                        CDicomTagStream* owner, unsigned flags) {
+void CDicomTag_UN::Read(CDicomIStream& in, const CDicomDictionary& dictionary,
+                        const CDicomTagFactory& factory, CDicomTagStream* owner, unsigned flags) {
     if (Length() == kUndefinedLength)
         return;
     CDicomByteTag::Read(in, dictionary, factory, owner, flags);
 }
 
-void CDicomTag_UN::PrintValue(std::ostream& out) const { out << "<unknown>"; }
+void CDicomTag_UN::PrintValue(std::ostream& out) const {
+    out << "<unknown>";
+}
 
 void CDicomTag_OW::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&, CDicomTagStream*,
                         unsigned) {
@@ -145,6 +159,8 @@ void CDicomTag_OW::Read(CDicomIStream& in, const CDicomDictionary&, const CDicom
         in.Skip(1);
 }
 
-void CDicomTag_OW::PrintValue(std::ostream& out) const { out << "<binary data>"; }
+void CDicomTag_OW::PrintValue(std::ostream& out) const {
+    out << "<binary data>";
+}
 
 } // namespace dcm

@@ -17,8 +17,7 @@ struct TagPair {
 };
 
 // Fixed-size values; a length that is not a multiple of the size throws Traits::kMessage.
-template <class Traits>
-class CDicomBinaryTag : public CDicomTag {
+template <class Traits> class CDicomBinaryTag : public CDicomTag {
 public:
     using Value = typename Traits::Value;
     using CDicomTag::CDicomTag;
@@ -36,14 +35,14 @@ private:
 };
 
 namespace traits {
-#define PIXRA_BINARY_TRAITS(NAME, VALUE, SIZE)                                                                  \
-    struct NAME {                                                                                               \
-        using Value = VALUE;                                                                                    \
-        static constexpr std::uint32_t kSize = SIZE;                                                            \
-        static const char* const kMessage;                                                                      \
-        static constexpr bool kCountsOne = false;                                                               \
-        static void ReadAll(CDicomIStream& in, std::span<Value> values);                                        \
-        static void Print(std::ostream& out, const Value& value);                                               \
+#define PIXRA_BINARY_TRAITS(NAME, VALUE, SIZE)                                                               \
+    struct NAME {                                                                                            \
+        using Value = VALUE;                                                                                 \
+        static constexpr std::uint32_t kSize = SIZE;                                                         \
+        static const char* const kMessage;                                                                   \
+        static constexpr bool kCountsOne = false;                                                            \
+        static void ReadAll(CDicomIStream& in, std::span<Value> values);                                     \
+        static void Print(std::ostream& out, const Value& value);                                            \
     }
 PIXRA_BINARY_TRAITS(AT, TagPair, 4);
 PIXRA_BINARY_TRAITS(FD, double, 8);
@@ -63,13 +62,34 @@ struct US {
 };
 } // namespace traits
 
-class CDicomTag_AT : public CDicomBinaryTag<traits::AT> { public: using CDicomBinaryTag::CDicomBinaryTag; };
-class CDicomTag_FD : public CDicomBinaryTag<traits::FD> { public: using CDicomBinaryTag::CDicomBinaryTag; };
-class CDicomTag_FL : public CDicomBinaryTag<traits::FL> { public: using CDicomBinaryTag::CDicomBinaryTag; };
-class CDicomTag_SL : public CDicomBinaryTag<traits::SL> { public: using CDicomBinaryTag::CDicomBinaryTag; };
-class CDicomTag_SS : public CDicomBinaryTag<traits::SS> { public: using CDicomBinaryTag::CDicomBinaryTag; };
-class CDicomTag_UL : public CDicomBinaryTag<traits::UL> { public: using CDicomBinaryTag::CDicomBinaryTag; };
-class CDicomTag_US : public CDicomBinaryTag<traits::US> { public: using CDicomBinaryTag::CDicomBinaryTag; };
+class CDicomTag_AT : public CDicomBinaryTag<traits::AT> {
+public:
+    using CDicomBinaryTag::CDicomBinaryTag;
+};
+class CDicomTag_FD : public CDicomBinaryTag<traits::FD> {
+public:
+    using CDicomBinaryTag::CDicomBinaryTag;
+};
+class CDicomTag_FL : public CDicomBinaryTag<traits::FL> {
+public:
+    using CDicomBinaryTag::CDicomBinaryTag;
+};
+class CDicomTag_SL : public CDicomBinaryTag<traits::SL> {
+public:
+    using CDicomBinaryTag::CDicomBinaryTag;
+};
+class CDicomTag_SS : public CDicomBinaryTag<traits::SS> {
+public:
+    using CDicomBinaryTag::CDicomBinaryTag;
+};
+class CDicomTag_UL : public CDicomBinaryTag<traits::UL> {
+public:
+    using CDicomBinaryTag::CDicomBinaryTag;
+};
+class CDicomTag_US : public CDicomBinaryTag<traits::US> {
+public:
+    using CDicomBinaryTag::CDicomBinaryTag;
+};
 
 // Raw bytes, in file order.
 class CDicomByteTag : public CDicomTag {

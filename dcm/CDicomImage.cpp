@@ -91,7 +91,8 @@ void CDicomImage::DecodePrivateBlock() {
 const CDicomTag* CDicomImage::FindPrivateElement(std::uint16_t group, std::uint8_t element,
                                                  std::string_view creator) const {
     for (unsigned xx = 0x10; xx <= 0xFE; ++xx) {
-        if (CreatorOf(FindTag(MakeTag(group, static_cast<std::uint16_t>(xx)))) == std::optional<std::string_view>(creator))
+        if (CreatorOf(FindTag(MakeTag(group, static_cast<std::uint16_t>(xx)))) ==
+            std::optional<std::string_view>(creator))
             return FindTag(MakeTag(group, static_cast<std::uint16_t>((xx << 8) | element)));
     }
     return nullptr;
@@ -104,7 +105,8 @@ PersonNameParts SplitPersonName(std::string_view text) {
         std::string_view piece = text.substr(0, cut);
         const auto first = piece.find_first_not_of(" \t\r\n");
         const auto last = piece.find_last_not_of(" \t\r\n");
-        parts[i] = first == std::string_view::npos ? std::string() : std::string(piece.substr(first, last - first + 1));
+        parts[i] = first == std::string_view::npos ? std::string()
+                                                   : std::string(piece.substr(first, last - first + 1));
         if (cut == std::string_view::npos)
             break;
         text.remove_prefix(cut + 1);

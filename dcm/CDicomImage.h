@@ -132,7 +132,8 @@ public:
 
     // The element (group, xx b) of the first private block (group, 00xx) whose creator
     // (an LO value) equals `creator`; xx runs from 0x10 to 0xFE.
-    const CDicomTag* FindPrivateElement(std::uint16_t group, std::uint8_t element, std::string_view creator) const;
+    const CDicomTag* FindPrivateElement(std::uint16_t group, std::uint8_t element,
+                                        std::string_view creator) const;
 
     struct Cache;
 

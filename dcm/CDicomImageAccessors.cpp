@@ -26,24 +26,24 @@ constexpr std::uint32_t Rows = MakeTag(0x0028, 0x0010), Columns = MakeTag(0x0028
                         ImagePosition = MakeTag(0x0020, 0x0032), ImageOrientation = MakeTag(0x0020, 0x0037),
                         Laterality = MakeTag(0x0020, 0x0060), ImagesInAcquisition = MakeTag(0x0020, 0x1002),
                         SliceLocation = MakeTag(0x0020, 0x1041), ImageComments = MakeTag(0x0020, 0x4000),
-                        ContrastBolusAgent = MakeTag(0x0018, 0x0010), BodyPartExamined = MakeTag(0x0018, 0x0015),
-                        SequenceName = MakeTag(0x0018, 0x0024), SliceThickness = MakeTag(0x0018, 0x0050),
-                        RepetitionTime = MakeTag(0x0018, 0x0080), EchoTime = MakeTag(0x0018, 0x0081),
-                        InversionTime = MakeTag(0x0018, 0x0082), NumberOfAverages = MakeTag(0x0018, 0x0083),
-                        EchoNumbers = MakeTag(0x0018, 0x0086), DeviceSerialNumber = MakeTag(0x0018, 0x1000),
-                        ProtocolName = MakeTag(0x0018, 0x1030), FlipAngle = MakeTag(0x0018, 0x1314),
-                        ImageType = MakeTag(0x0008, 0x0008), StudyDate = MakeTag(0x0008, 0x0020),
-                        SeriesDate = MakeTag(0x0008, 0x0021), SeriesTime = MakeTag(0x0008, 0x0031),
-                        InstitutionName = MakeTag(0x0008, 0x0080), ReferringPhysician = MakeTag(0x0008, 0x0090),
-                        StationName = MakeTag(0x0008, 0x1010), StudyDescription = MakeTag(0x0008, 0x1030),
-                        Department = MakeTag(0x0008, 0x1040), AdmittingDiagnoses = MakeTag(0x0008, 0x1080),
+                        ContrastBolusAgent = MakeTag(0x0018, 0x0010),
+                        BodyPartExamined = MakeTag(0x0018, 0x0015), SequenceName = MakeTag(0x0018, 0x0024),
+                        SliceThickness = MakeTag(0x0018, 0x0050), RepetitionTime = MakeTag(0x0018, 0x0080),
+                        EchoTime = MakeTag(0x0018, 0x0081), InversionTime = MakeTag(0x0018, 0x0082),
+                        NumberOfAverages = MakeTag(0x0018, 0x0083), EchoNumbers = MakeTag(0x0018, 0x0086),
+                        DeviceSerialNumber = MakeTag(0x0018, 0x1000), ProtocolName = MakeTag(0x0018, 0x1030),
+                        FlipAngle = MakeTag(0x0018, 0x1314), ImageType = MakeTag(0x0008, 0x0008),
+                        StudyDate = MakeTag(0x0008, 0x0020), SeriesDate = MakeTag(0x0008, 0x0021),
+                        SeriesTime = MakeTag(0x0008, 0x0031), InstitutionName = MakeTag(0x0008, 0x0080),
+                        ReferringPhysician = MakeTag(0x0008, 0x0090), StationName = MakeTag(0x0008, 0x1010),
+                        StudyDescription = MakeTag(0x0008, 0x1030), Department = MakeTag(0x0008, 0x1040),
+                        AdmittingDiagnoses = MakeTag(0x0008, 0x1080),
                         ReferencedImages = MakeTag(0x0008, 0x1140), PatientName = MakeTag(0x0010, 0x0010),
                         PatientID = MakeTag(0x0010, 0x0020), PatientBirthDate = MakeTag(0x0010, 0x0030),
                         PatientSex = MakeTag(0x0010, 0x0040), PatientHistory = MakeTag(0x0010, 0x21B0);
 } // namespace t
 
-template <class Class>
-const Class* Get(const CDicomTagStream& ds, std::uint32_t tag) {
+template <class Class> const Class* Get(const CDicomTagStream& ds, std::uint32_t tag) {
     return dynamic_cast<const Class*>(ds.FindTag(tag));
 }
 
@@ -129,19 +129,22 @@ AutomationDate DateOf(const std::optional<DateValue>& date) {
 } // namespace
 
 int CDicomImage::GetRows() const {
-    return Once(m_cache->rows, [&] { return int{Required<CDicomTag_US>(*this, t::Rows, "image with no ROWS tag")}; });
+    return Once(m_cache->rows,
+                [&] { return int{Required<CDicomTag_US>(*this, t::Rows, "image with no ROWS tag")}; });
 }
 int CDicomImage::GetColumns() const {
     return Once(m_cache->columns,
                 [&] { return int{Required<CDicomTag_US>(*this, t::Columns, "image with no COLUMNS tag")}; });
 }
 int CDicomImage::GetBitsStored() const {
-    return Once(m_cache->bitsStored,
-                [&] { return int{Required<CDicomTag_US>(*this, t::BitsStored, "image with no BITS_STORED tag")}; });
+    return Once(m_cache->bitsStored, [&] {
+        return int{Required<CDicomTag_US>(*this, t::BitsStored, "image with no BITS_STORED tag")};
+    });
 }
 int CDicomImage::GetPixelRepresentation() const {
     return Once(m_cache->pixelRepresentation, [&] {
-        return int{Required<CDicomTag_US>(*this, t::PixelRepresentation, "image with no PIXEL_REPRESENTATION tag")};
+        return int{
+            Required<CDicomTag_US>(*this, t::PixelRepresentation, "image with no PIXEL_REPRESENTATION tag")};
     });
 }
 
@@ -235,11 +238,13 @@ std::string CDicomImage::GetSeriesInstanceUID() const {
     });
 }
 int CDicomImage::GetSeriesNumber() const {
-    return Once(m_cache->seriesNumber,
-                [&] { return Required<CDicomTag_IS>(*this, t::SeriesNumber, "image with no SERIES_NUMBER tag"); });
+    return Once(m_cache->seriesNumber, [&] {
+        return Required<CDicomTag_IS>(*this, t::SeriesNumber, "image with no SERIES_NUMBER tag");
+    });
 }
 int CDicomImage::GetImageNumber() const {
-    return Once(m_cache->imageNumber, [&] { return First<CDicomTag_IS>(*this, t::ImageNumber).value_or(-1); });
+    return Once(m_cache->imageNumber,
+                [&] { return First<CDicomTag_IS>(*this, t::ImageNumber).value_or(-1); });
 }
 int CDicomImage::GetImagesInAcquisition() const {
     return Once(m_cache->imagesInAcquisition,
@@ -256,7 +261,8 @@ double CDicomImage::GetRepetitionTime() const {
                 [&] { return First<CDicomTag_DS>(*this, t::RepetitionTime).value_or(0.0); });
 }
 double CDicomImage::GetInversionTime() const {
-    return Once(m_cache->inversionTime, [&] { return First<CDicomTag_DS>(*this, t::InversionTime).value_or(0.0); });
+    return Once(m_cache->inversionTime,
+                [&] { return First<CDicomTag_DS>(*this, t::InversionTime).value_or(0.0); });
 }
 double CDicomImage::GetFlipAngle() const {
     return Once(m_cache->flipAngle, [&] { return First<CDicomTag_DS>(*this, t::FlipAngle).value_or(-1.0); });
@@ -287,13 +293,14 @@ AutomationDate CDicomImage::GetSeriesDateTime() const {
         DateTimeParts date, time;
         GetSeriesDate().ToParts(date);
         GetSeriesTime().ToParts(time);
-        return AutomationDate::FromParts(date.year, date.month, date.day, time.hour, time.minute, time.second);
+        return AutomationDate::FromParts(date.year, date.month, date.day, time.hour, time.minute,
+                                         time.second);
     });
 }
 
-#define PIXRA_TEXT_ACCESSOR(NAME, SLOT, CLASS, TAG)                                                             \
-    std::string CDicomImage::NAME() const {                                                                     \
-        return Once(m_cache->SLOT, [&] { return First<CLASS>(*this, TAG).value_or(""); });                       \
+#define PIXRA_TEXT_ACCESSOR(NAME, SLOT, CLASS, TAG)                                                          \
+    std::string CDicomImage::NAME() const {                                                                  \
+        return Once(m_cache->SLOT, [&] { return First<CLASS>(*this, TAG).value_or(""); });                   \
     }
 PIXRA_TEXT_ACCESSOR(GetStudyDescription, studyDescription, CDicomTag_LO, t::StudyDescription)
 PIXRA_TEXT_ACCESSOR(GetProtocolName, protocolName, CDicomTag_LO, t::ProtocolName)
@@ -308,10 +315,12 @@ PIXRA_TEXT_ACCESSOR(GetLaterality, laterality, CDicomTag_CS, t::Laterality)
 #undef PIXRA_TEXT_ACCESSOR
 
 std::string CDicomImage::GetReferringPhysicianName() const {
-    return Once(m_cache->referringPhysicianName, [&] { return Joined<CDicomTag_PN>(*this, t::ReferringPhysician, ""); });
+    return Once(m_cache->referringPhysicianName,
+                [&] { return Joined<CDicomTag_PN>(*this, t::ReferringPhysician, ""); });
 }
 std::string CDicomImage::GetAdmittingDiagnosesDescription() const {
-    return Once(m_cache->admittingDiagnoses, [&] { return Joined<CDicomTag_LO>(*this, t::AdmittingDiagnoses, " "); });
+    return Once(m_cache->admittingDiagnoses,
+                [&] { return Joined<CDicomTag_LO>(*this, t::AdmittingDiagnoses, " "); });
 }
 std::string CDicomImage::GetAdditionalPatientHistory() const {
     return Once(m_cache->additionalPatientHistory, [&] { return LongText(*this, t::PatientHistory); });
@@ -395,9 +404,9 @@ double CDicomImage::GetQualityFactor() const {
     });
 }
 
-#define PIXRA_PRIVATE_INT(NAME, SLOT, KEY)                                                                      \
-    int CDicomImage::NAME() const {                                                                             \
-        return Once(m_cache->SLOT, [&] { return PrivateInt(*this, KEY); });                                     \
+#define PIXRA_PRIVATE_INT(NAME, SLOT, KEY)                                                                   \
+    int CDicomImage::NAME() const {                                                                          \
+        return Once(m_cache->SLOT, [&] { return PrivateInt(*this, KEY); });                                  \
     }
 PIXRA_PRIVATE_INT(GetFov3D, fov3D, "Fov3D")
 PIXRA_PRIVATE_INT(GetFovCod, fovCod, "FovCod")
@@ -417,9 +426,9 @@ std::int16_t CDicomImage::GetImageProgr() const {
     });
 }
 
-#define PIXRA_PRIVATE_TEXT(NAME, SLOT, KEY)                                                                     \
-    std::string CDicomImage::NAME() const {                                                                     \
-        return Once(m_cache->SLOT, [&] { return PrivateText(*this, KEY); });                                    \
+#define PIXRA_PRIVATE_TEXT(NAME, SLOT, KEY)                                                                  \
+    std::string CDicomImage::NAME() const {                                                                  \
+        return Once(m_cache->SLOT, [&] { return PrivateText(*this, KEY); });                                 \
     }
 PIXRA_PRIVATE_TEXT(GetBodyPartIdentifier, bodyPartIdentifier, "BodyPartIdentifier")
 PIXRA_PRIVATE_TEXT(GetPatientVetName, patientVetName, "Patient_Vet_Name")
@@ -432,7 +441,8 @@ Variant CDicomImage::GetClip() const {
     return Once(m_cache->clip, [&] { return Present(*this, "Clip").value_or(Variant{}); });
 }
 Variant CDicomImage::GetSuperImposedData() const {
-    return Once(m_cache->superImposedData, [&] { return Present(*this, "SuperImposedData").value_or(Variant{}); });
+    return Once(m_cache->superImposedData,
+                [&] { return Present(*this, "SuperImposedData").value_or(Variant{}); });
 }
 
 } // namespace dcm

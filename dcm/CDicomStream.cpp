@@ -9,9 +9,15 @@
 namespace dcm {
 
 namespace {
-std::uint16_t Swap16(std::uint16_t v) { return static_cast<std::uint16_t>((v << 8) | (v >> 8)); }
-std::uint32_t Swap32(std::uint32_t v) { return __builtin_bswap32(v); }
-std::uint64_t Swap64(std::uint64_t v) { return __builtin_bswap64(v); }
+std::uint16_t Swap16(std::uint16_t v) {
+    return static_cast<std::uint16_t>((v << 8) | (v >> 8));
+}
+std::uint32_t Swap32(std::uint32_t v) {
+    return __builtin_bswap32(v);
+}
+std::uint64_t Swap64(std::uint64_t v) {
+    return __builtin_bswap64(v);
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -123,7 +129,9 @@ void CDicomIFStream::ReadQWords(std::span<std::uint64_t> values) {
         std::transform(values.begin(), values.end(), values.begin(), Swap64);
 }
 
-std::uint32_t CDicomIFStream::Tell() { return static_cast<std::uint32_t>(m_position); }
+std::uint32_t CDicomIFStream::Tell() {
+    return static_cast<std::uint32_t>(m_position);
+}
 
 void CDicomIFStream::Seek(std::uint32_t position) {
     if (position > m_buffer->Size()) {
@@ -134,6 +142,8 @@ void CDicomIFStream::Seek(std::uint32_t position) {
     m_position = position;
 }
 
-void CDicomIFStream::Skip(std::uint32_t n) { Take(n); }
+void CDicomIFStream::Skip(std::uint32_t n) {
+    Take(n);
+}
 
 } // namespace dcm

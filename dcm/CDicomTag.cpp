@@ -25,8 +25,8 @@ CDicomTag_SQItem::CDicomTag_SQItem(const DicomTagHeader& header)
 
 CDicomTag_SQItem::~CDicomTag_SQItem() = default;
 
-void CDicomTag_SQ::Read(CDicomIStream& in, const CDicomDictionary& dictionary, const CDicomTagFactory& factory,
-                        CDicomTagStream*, unsigned flags) {
+void CDicomTag_SQ::Read(CDicomIStream& in, const CDicomDictionary& dictionary,
+                        const CDicomTagFactory& factory, CDicomTagStream*, unsigned flags) {
     CDicomTagStream::ReadSequence(*this, in, dictionary, factory, flags);
 }
 

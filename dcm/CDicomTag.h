@@ -18,8 +18,12 @@ enum TransferSyntaxFlags : unsigned {
     kExplicitLittleEndian = 4,
     kExplicitBigEndian = 8,
 };
-constexpr bool IsExplicitVR(unsigned flags) { return (flags & 0xC) != 0; }
-constexpr bool IsBigEndian(unsigned flags) { return (flags & 5) == 0; }
+constexpr bool IsExplicitVR(unsigned flags) {
+    return (flags & 0xC) != 0;
+}
+constexpr bool IsBigEndian(unsigned flags) {
+    return (flags & 5) == 0;
+}
 
 constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
 

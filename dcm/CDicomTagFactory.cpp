@@ -19,39 +19,66 @@ std::unique_ptr<CDicomTag> CDicomTagFactory::Create(DicomTagHeader& header, CDic
     }
     switch (header.vr) {
     case vr::None:
-    case vr::UN: return CreateUN(header);
-    case vr::AE: return CreateAE(header);
-    case vr::AS: return CreateAS(header);
-    case vr::AT: return CreateAT(header);
-    case vr::CS: return CreateCS(header);
-    case vr::DA: return CreateDA(header);
-    case vr::DS: return CreateDS(header);
-    case vr::DT: return CreateDT(header);
-    case vr::FD: return CreateFD(header);
-    case vr::FL: return CreateFL(header);
-    case vr::IS: return CreateIS(header);
-    case vr::LO: return CreateLO(header);
-    case vr::LT: return CreateLT(header);
-    case vr::OB: return CreateOB(header);
-    case vr::OW: return CreateOW(header);
-    case vr::PN: return CreatePN(header);
-    case vr::SH: return CreateSH(header);
-    case vr::SL: return CreateSL(header);
-    case vr::SQ: return CreateSQ(header);
-    case vr::SS: return CreateSS(header);
-    case vr::ST: return CreateST(header);
-    case vr::TM: return CreateTM(header);
-    case vr::UI: return CreateUI(header);
-    case vr::UL: return CreateUL(header);
-    case vr::US: return CreateUS(header);
-    case vr::UT: return CreateUT(header);
-    default: return nullptr;
+    case vr::UN:
+        return CreateUN(header);
+    case vr::AE:
+        return CreateAE(header);
+    case vr::AS:
+        return CreateAS(header);
+    case vr::AT:
+        return CreateAT(header);
+    case vr::CS:
+        return CreateCS(header);
+    case vr::DA:
+        return CreateDA(header);
+    case vr::DS:
+        return CreateDS(header);
+    case vr::DT:
+        return CreateDT(header);
+    case vr::FD:
+        return CreateFD(header);
+    case vr::FL:
+        return CreateFL(header);
+    case vr::IS:
+        return CreateIS(header);
+    case vr::LO:
+        return CreateLO(header);
+    case vr::LT:
+        return CreateLT(header);
+    case vr::OB:
+        return CreateOB(header);
+    case vr::OW:
+        return CreateOW(header);
+    case vr::PN:
+        return CreatePN(header);
+    case vr::SH:
+        return CreateSH(header);
+    case vr::SL:
+        return CreateSL(header);
+    case vr::SQ:
+        return CreateSQ(header);
+    case vr::SS:
+        return CreateSS(header);
+    case vr::ST:
+        return CreateST(header);
+    case vr::TM:
+        return CreateTM(header);
+    case vr::UI:
+        return CreateUI(header);
+    case vr::UL:
+        return CreateUL(header);
+    case vr::US:
+        return CreateUS(header);
+    case vr::UT:
+        return CreateUT(header);
+    default:
+        return nullptr;
     }
 }
 
-#define PIXRA_CREATOR(NAME, CLASS)                                                                              \
-    std::unique_ptr<CDicomTag> CDicomTagFactory::NAME(const DicomTagHeader& h) const {                          \
-        return std::make_unique<CLASS>(h);                                                                      \
+#define PIXRA_CREATOR(NAME, CLASS)                                                                           \
+    std::unique_ptr<CDicomTag> CDicomTagFactory::NAME(const DicomTagHeader& h) const {                       \
+        return std::make_unique<CLASS>(h);                                                                   \
     }
 PIXRA_CREATOR(CreateItem, CDicomTag_SQItem)
 PIXRA_CREATOR(CreateAE, CDicomTag_AE)

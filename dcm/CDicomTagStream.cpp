@@ -54,9 +54,27 @@ bool HasLongLength(std::uint16_t code) {
 
 bool HasShortLength(std::uint16_t code) {
     switch (code) {
-    case vr::AE: case vr::AS: case vr::AT: case vr::CS: case vr::DA: case vr::DS: case vr::DT:
-    case vr::FD: case vr::FL: case vr::IS: case vr::LO: case vr::LT: case vr::PN: case vr::SH:
-    case vr::SL: case vr::SS: case vr::ST: case vr::TM: case vr::UI: case vr::UL: case vr::US:
+    case vr::AE:
+    case vr::AS:
+    case vr::AT:
+    case vr::CS:
+    case vr::DA:
+    case vr::DS:
+    case vr::DT:
+    case vr::FD:
+    case vr::FL:
+    case vr::IS:
+    case vr::LO:
+    case vr::LT:
+    case vr::PN:
+    case vr::SH:
+    case vr::SL:
+    case vr::SS:
+    case vr::ST:
+    case vr::TM:
+    case vr::UI:
+    case vr::UL:
+    case vr::US:
     case vr::Unknown:
         return true;
     default:
@@ -64,7 +82,8 @@ bool HasShortLength(std::uint16_t code) {
     }
 }
 
-bool ReadHeader(CDicomIStream& in, const CDicomDictionary& dictionary, DicomTagHeader& header, unsigned flags) {
+bool ReadHeader(CDicomIStream& in, const CDicomDictionary& dictionary, DicomTagHeader& header,
+                unsigned flags) {
     return IsExplicitVR(flags) ? CDicomTagStream::ReadExplicitHeader(in, dictionary, header)
                                : CDicomTagStream::ReadImplicitHeader(in, dictionary, header);
 }
@@ -89,22 +108,25 @@ struct DepthGuard {
 
 } // namespace
 
-CDicomTagStream::CDicomTagStream() { m_elements.reserve(128); }
+CDicomTagStream::CDicomTagStream() {
+    m_elements.reserve(128);
+}
 
 CDicomTagStream::~CDicomTagStream() = default;
 
 void CDicomTagStream::Insert(std::uint32_t tag, std::unique_ptr<CDicomTag> element) {
-    const auto at = SearchSortedTags(std::span<const std::pair<std::uint32_t, std::unique_ptr<CDicomTag>>>(m_elements),
-                                     tag, TagOfPair);
+    const auto at = SearchSortedTags(
+        std::span<const std::pair<std::uint32_t, std::unique_ptr<CDicomTag>>>(m_elements), tag, TagOfPair);
     if (at.found)
         m_elements[at.index].second = std::move(element);
     else
-        m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(at.index), {tag, std::move(element)});
+        m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(at.index),
+                          {tag, std::move(element)});
 }
 
 const CDicomTag* CDicomTagStream::FindTag(std::uint32_t tag) const {
-    const auto at = SearchSortedTags(std::span<const std::pair<std::uint32_t, std::unique_ptr<CDicomTag>>>(m_elements),
-                                     tag, TagOfPair);
+    const auto at = SearchSortedTags(
+        std::span<const std::pair<std::uint32_t, std::unique_ptr<CDicomTag>>>(m_elements), tag, TagOfPair);
     return at.found ? m_elements[at.index].second.get() : nullptr;
 }
 
@@ -119,8 +141,9 @@ bool CDicomTagStream::Read(const std::filesystem::path& path, const CDicomDictio
     return ReadBuffer(std::move(buffer), dictionary, factory, failure);
 }
 
-bool CDicomTagStream::ReadBuffer(std::shared_ptr<const CFileBuffer> buffer, const CDicomDictionary& dictionary,
-                                 const CDicomTagFactory* factory, std::string* failure) {
+bool CDicomTagStream::ReadBuffer(std::shared_ptr<const CFileBuffer> buffer,
+                                 const CDicomDictionary& dictionary, const CDicomTagFactory* factory,
+                                 std::string* failure) {
     const CDicomTagFactory plainFactory;
     CDicomIFStream in(std::move(buffer));
     try {
@@ -242,8 +265,9 @@ bool CDicomTagStream::ReadDataSet(CDicomIStream& in, const CDicomDictionary& dic
     }
 }
 
-void CDicomTagStream::ReadSequence(CDicomTag_SQ& sequence, CDicomIStream& in, const CDicomDictionary& dictionary,
-                                   const CDicomTagFactory& factory, unsigned flags) {
+void CDicomTagStream::ReadSequence(CDicomTag_SQ& sequence, CDicomIStream& in,
+                                   const CDicomDictionary& dictionary, const CDicomTagFactory& factory,
+                                   unsigned flags) {
     const DepthGuard depth(in);
     const std::uint32_t length = sequence.Length();
     const std::uint64_t end = std::uint64_t{in.Tell()} + length;

@@ -34,8 +34,9 @@ public:
     [[nodiscard]] virtual bool Read(const std::filesystem::path& path, const CDicomDictionary& dictionary,
                                     const CDicomTagFactory* factory, std::string* failure = nullptr);
     // The same from bytes already in memory.
-    [[nodiscard]] bool ReadBuffer(std::shared_ptr<const CFileBuffer> buffer, const CDicomDictionary& dictionary,
-                                  const CDicomTagFactory* factory, std::string* failure = nullptr);
+    [[nodiscard]] bool ReadBuffer(std::shared_ptr<const CFileBuffer> buffer,
+                                  const CDicomDictionary& dictionary, const CDicomTagFactory* factory,
+                                  std::string* failure = nullptr);
 
     // Replaces (and destroys) an element with the same tag.
     void Insert(std::uint32_t tag, std::unique_ptr<CDicomTag> element);
@@ -47,8 +48,10 @@ public:
     bool IsMetaRead() const { return m_metaRead; }
 
     // Element headers; true at a clean end of the data, false when a header was read.
-    static bool ReadExplicitHeader(CDicomIStream& in, const CDicomDictionary& dictionary, DicomTagHeader& header);
-    static bool ReadImplicitHeader(CDicomIStream& in, const CDicomDictionary& dictionary, DicomTagHeader& header);
+    static bool ReadExplicitHeader(CDicomIStream& in, const CDicomDictionary& dictionary,
+                                   DicomTagHeader& header);
+    static bool ReadImplicitHeader(CDicomIStream& in, const CDicomDictionary& dictionary,
+                                   DicomTagHeader& header);
     // The file meta group 0002, always explicit VR little endian.
     void ReadGroup(CDicomIStream& in, const CDicomDictionary& dictionary, const CDicomTagFactory& factory);
     // True at the end of the data.

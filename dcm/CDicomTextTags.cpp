@@ -80,16 +80,14 @@ void CDicomTextTag<Traits>::Read(CDicomIStream& in, const CDicomDictionary&, con
     }
 }
 
-template <class Traits>
-std::int32_t CDicomTextTag<Traits>::GetMultiplicity() const {
+template <class Traits> std::int32_t CDicomTextTag<Traits>::GetMultiplicity() const {
     if constexpr (Traits::kCountsOne)
         return m_values.empty() ? 0 : 1;
     else
         return static_cast<std::int32_t>(m_values.size());
 }
 
-template <class Traits>
-void CDicomTextTag<Traits>::PrintValue(std::ostream& out) const {
+template <class Traits> void CDicomTextTag<Traits>::PrintValue(std::ostream& out) const {
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         if (i)
             out << '\\';
@@ -99,10 +97,16 @@ void CDicomTextTag<Traits>::PrintValue(std::ostream& out) const {
 
 namespace traits {
 
-#define PIXRA_STRING_TRAITS(NAME, CHECK)                                                                        \
-    bool NAME::Check(std::string_view text, std::uint32_t) { return CHECK(text); }                              \
-    std::string NAME::Convert(std::string_view piece) { return std::string(TrimSpaces(piece)); }               \
-    void NAME::Print(std::ostream& out, const std::string& value) { out << value; }
+#define PIXRA_STRING_TRAITS(NAME, CHECK)                                                                     \
+    bool NAME::Check(std::string_view text, std::uint32_t) {                                                 \
+        return CHECK(text);                                                                                  \
+    }                                                                                                        \
+    std::string NAME::Convert(std::string_view piece) {                                                      \
+        return std::string(TrimSpaces(piece));                                                               \
+    }                                                                                                        \
+    void NAME::Print(std::ostream& out, const std::string& value) {                                          \
+        out << value;                                                                                        \
+    }
 
 PIXRA_STRING_TRAITS(AE, syntax::CheckAE)
 PIXRA_STRING_TRAITS(CS, syntax::CheckCS)
@@ -114,11 +118,19 @@ PIXRA_STRING_TRAITS(UI, syntax::CheckUI)
 #undef PIXRA_STRING_TRAITS
 
 // A short text has no syntax, only a length limit.
-bool ST::Check(std::string_view, std::uint32_t length) { return length <= 1024; }
-std::string ST::Convert(std::string_view piece) { return std::string(TrimSpaces(piece)); }
-void ST::Print(std::ostream& out, const std::string& value) { out << value; }
+bool ST::Check(std::string_view, std::uint32_t length) {
+    return length <= 1024;
+}
+std::string ST::Convert(std::string_view piece) {
+    return std::string(TrimSpaces(piece));
+}
+void ST::Print(std::ostream& out, const std::string& value) {
+    out << value;
+}
 
-bool AS::Check(std::string_view text, std::uint32_t) { return syntax::CheckAS(text); }
+bool AS::Check(std::string_view text, std::uint32_t) {
+    return syntax::CheckAS(text);
+}
 AgeValue AS::Convert(std::string_view piece) {
     AgeValue age;
     std::int32_t number = 0;
@@ -140,11 +152,15 @@ void AS::Print(std::ostream& out, const AgeValue& value) {
         out << value.unit;
 }
 
-bool DA::Check(std::string_view text, std::uint32_t) { return syntax::CheckDA(text); }
+bool DA::Check(std::string_view text, std::uint32_t) {
+    return syntax::CheckDA(text);
+}
 DateValue DA::Convert(std::string_view piece) {
     DateValue date;
-    date.year = static_cast<std::int16_t>(TwoDigits(piece.substr(0, 2)) * 100 + TwoDigits(piece.substr(2, 2)));
-    date.month = piece.size() > 4 && piece[4] == '.' ? TwoDigits(piece.substr(5, 2)) : TwoDigits(piece.substr(4, 2));
+    date.year =
+        static_cast<std::int16_t>(TwoDigits(piece.substr(0, 2)) * 100 + TwoDigits(piece.substr(2, 2)));
+    date.month =
+        piece.size() > 4 && piece[4] == '.' ? TwoDigits(piece.substr(5, 2)) : TwoDigits(piece.substr(4, 2));
     date.day = TwoDigits(piece.substr(piece.size() - 2));
     return date;
 }
@@ -154,7 +170,9 @@ void DA::Print(std::ostream& out, const DateValue& value) {
     PrintPadded(out, value.day, 2);
 }
 
-bool DS::Check(std::string_view text, std::uint32_t) { return syntax::CheckDS(text); }
+bool DS::Check(std::string_view text, std::uint32_t) {
+    return syntax::CheckDS(text);
+}
 double DS::Convert(std::string_view piece) {
     piece = TrimSpaces(piece);
     if (!piece.empty() && piece.front() == '+')
@@ -163,13 +181,23 @@ double DS::Convert(std::string_view piece) {
     std::from_chars(piece.data(), piece.data() + piece.size(), value);
     return value;
 }
-void DS::Print(std::ostream& out, const double& value) { out << value; }
+void DS::Print(std::ostream& out, const double& value) {
+    out << value;
+}
 
-bool IS::Check(std::string_view text, std::uint32_t) { return syntax::CheckIS(text); }
-std::int32_t IS::Convert(std::string_view piece) { return LeadingInteger(piece); }
-void IS::Print(std::ostream& out, const std::int32_t& value) { out << value; }
+bool IS::Check(std::string_view text, std::uint32_t) {
+    return syntax::CheckIS(text);
+}
+std::int32_t IS::Convert(std::string_view piece) {
+    return LeadingInteger(piece);
+}
+void IS::Print(std::ostream& out, const std::int32_t& value) {
+    out << value;
+}
 
-bool TM::Check(std::string_view text, std::uint32_t) { return syntax::CheckTM(text); }
+bool TM::Check(std::string_view text, std::uint32_t) {
+    return syntax::CheckTM(text);
+}
 TimeValue TM::Convert(std::string_view piece) {
     TimeValue time;
     std::string_view s = TrimSpaces(piece);

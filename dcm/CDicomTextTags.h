@@ -42,8 +42,7 @@ struct TimeValue {
 
 // Reads the text, checks it, and on success converts each backslash-separated piece
 // with Traits::Convert.
-template <class Traits>
-class CDicomTextTag : public CDicomTag {
+template <class Traits> class CDicomTextTag : public CDicomTag {
 public:
     using Value = typename Traits::Value;
     using CDicomTag::CDicomTag;
@@ -60,13 +59,13 @@ private:
     std::vector<Value> m_values;
 };
 
-#define PIXRA_TEXT_TRAITS(NAME, VALUE)                                                                          \
-    struct NAME {                                                                                               \
-        using Value = VALUE;                                                                                    \
-        static bool Check(std::string_view text, std::uint32_t length);                                          \
-        static Value Convert(std::string_view piece);                                                           \
-        static void Print(std::ostream& out, const Value& value);                                               \
-        static constexpr bool kCountsOne = false;                                                               \
+#define PIXRA_TEXT_TRAITS(NAME, VALUE)                                                                       \
+    struct NAME {                                                                                            \
+        using Value = VALUE;                                                                                 \
+        static bool Check(std::string_view text, std::uint32_t length);                                      \
+        static Value Convert(std::string_view piece);                                                        \
+        static void Print(std::ostream& out, const Value& value);                                            \
+        static constexpr bool kCountsOne = false;                                                            \
     }
 
 namespace traits {
@@ -93,19 +92,58 @@ struct LO {
 } // namespace traits
 #undef PIXRA_TEXT_TRAITS
 
-class CDicomTag_AE : public CDicomTextTag<traits::AE> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_AS : public CDicomTextTag<traits::AS> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_CS : public CDicomTextTag<traits::CS> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_DA : public CDicomTextTag<traits::DA> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_DS : public CDicomTextTag<traits::DS> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_DT : public CDicomTextTag<traits::DT> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_IS : public CDicomTextTag<traits::IS> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_LO : public CDicomTextTag<traits::LO> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_PN : public CDicomTextTag<traits::PN> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_SH : public CDicomTextTag<traits::SH> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_ST : public CDicomTextTag<traits::ST> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_TM : public CDicomTextTag<traits::TM> { public: using CDicomTextTag::CDicomTextTag; };
-class CDicomTag_UI : public CDicomTextTag<traits::UI> { public: using CDicomTextTag::CDicomTextTag; };
+class CDicomTag_AE : public CDicomTextTag<traits::AE> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_AS : public CDicomTextTag<traits::AS> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_CS : public CDicomTextTag<traits::CS> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_DA : public CDicomTextTag<traits::DA> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_DS : public CDicomTextTag<traits::DS> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_DT : public CDicomTextTag<traits::DT> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_IS : public CDicomTextTag<traits::IS> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_LO : public CDicomTextTag<traits::LO> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_PN : public CDicomTextTag<traits::PN> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_SH : public CDicomTextTag<traits::SH> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_ST : public CDicomTextTag<traits::ST> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_TM : public CDicomTextTag<traits::TM> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
+class CDicomTag_UI : public CDicomTextTag<traits::UI> {
+public:
+    using CDicomTextTag::CDicomTextTag;
+};
 
 // One text, never split.
 class CDicomLongTextTag : public CDicomTag {

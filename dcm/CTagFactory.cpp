@@ -1,8 +1,8 @@
 #include "dcm/CTagFactory.h"
 
-#define PIXRA_WRAPPER_CREATOR(NAME, CLASS)                                                                      \
-    std::unique_ptr<dcm::CDicomTag> CTagFactory::NAME(const dcm::DicomTagHeader& h) const {                     \
-        return std::make_unique<CLASS>(h);                                                                      \
+#define PIXRA_WRAPPER_CREATOR(NAME, CLASS)                                                                   \
+    std::unique_ptr<dcm::CDicomTag> CTagFactory::NAME(const dcm::DicomTagHeader& h) const {                  \
+        return std::make_unique<CLASS>(h);                                                                   \
     }
 PIXRA_WRAPPER_CREATOR(CreateItem, CTagVR_SQItem)
 PIXRA_WRAPPER_CREATOR(CreateSQ, CTagVR_SQ)

@@ -7,8 +7,7 @@
 #include "dcm/CDicomTagFactory.h"
 #include "dcm/CDicomTextTags.h"
 
-template <class T>
-class CTagVR : public T {
+template <class T> class CTagVR : public T {
 public:
     using T::T;
 };

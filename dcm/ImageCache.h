@@ -22,9 +22,9 @@ struct CDicomImage::Cache {
     std::optional<double> sliceLocation, sliceThickness, echoTime, repetitionTime, inversionTime, flipAngle;
     std::optional<CWindow> window;
     std::optional<std::string> patientName, patientID, patientSex, seriesInstanceUID, studyDescription,
-        protocolName, sequenceName, stationName, institutionName, institutionalDepartmentName, bodyPartExamined,
-        contrastBolusAgent, deviceSerialNumber, laterality, referringPhysicianName, admittingDiagnoses,
-        additionalPatientHistory, imageComments;
+        protocolName, sequenceName, stationName, institutionName, institutionalDepartmentName,
+        bodyPartExamined, contrastBolusAgent, deviceSerialNumber, laterality, referringPhysicianName,
+        admittingDiagnoses, additionalPatientHistory, imageComments;
     std::optional<AutomationDate> patientBirthDate, studyDate, seriesDate, seriesTime, seriesDateTime;
     std::optional<std::vector<std::string>> imageType;
     std::optional<std::vector<std::pair<std::string, std::string>>> referencedImages;
@@ -38,8 +38,7 @@ struct CDicomImage::Cache {
 };
 
 // Keeps the first successful result; a computation that throws leaves the slot empty.
-template <class T, class Compute>
-T Once(std::optional<T>& slot, Compute&& compute) {
+template <class T, class Compute> T Once(std::optional<T>& slot, Compute&& compute) {
     if (!slot)
         slot = compute();
     return *slot;

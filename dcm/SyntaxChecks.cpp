@@ -50,8 +50,7 @@ private:
     std::size_t m_i = 0;
 };
 
-template <class ValueScan>
-bool ScanValues(std::string_view s, ValueScan scanValue) {
+template <class ValueScan> bool ScanValues(std::string_view s, ValueScan scanValue) {
     if (s.empty())
         return true;
     Scanner sc(s);
@@ -64,7 +63,9 @@ bool ScanValues(std::string_view s, ValueScan scanValue) {
     }
 }
 
-bool IsControl(unsigned char c) { return c == '\n' || c == '\f' || c == '\r' || c == 0x1B || c == 0; }
+bool IsControl(unsigned char c) {
+    return c == '\n' || c == '\f' || c == '\r' || c == 0x1B || c == 0;
+}
 
 } // namespace
 
@@ -194,7 +195,9 @@ bool CheckLO(std::string_view s) {
     return true;
 }
 
-bool CheckPN(std::string_view s) { return s.find_first_of("\n\f\r") == std::string_view::npos; }
+bool CheckPN(std::string_view s) {
+    return s.find_first_of("\n\f\r") == std::string_view::npos;
+}
 
 bool CheckTM(std::string_view s) {
     if (s.empty())

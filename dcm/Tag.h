@@ -12,12 +12,17 @@ namespace dcm {
 constexpr std::uint32_t MakeTag(std::uint16_t group, std::uint16_t element) {
     return (std::uint32_t{group} << 16) | element;
 }
-constexpr std::uint16_t TagGroup(std::uint32_t tag) { return static_cast<std::uint16_t>(tag >> 16); }
-constexpr std::uint16_t TagElement(std::uint32_t tag) { return static_cast<std::uint16_t>(tag & 0xFFFF); }
+constexpr std::uint16_t TagGroup(std::uint32_t tag) {
+    return static_cast<std::uint16_t>(tag >> 16);
+}
+constexpr std::uint16_t TagElement(std::uint32_t tag) {
+    return static_cast<std::uint16_t>(tag & 0xFFFF);
+}
 
 // A VR code holds the two VR characters, the first in the high byte ("DS" is 0x4453).
 constexpr std::uint16_t VrCode(char first, char second) {
-    return static_cast<std::uint16_t>((static_cast<unsigned char>(first) << 8) | static_cast<unsigned char>(second));
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(first) << 8) |
+                                      static_cast<unsigned char>(second));
 }
 
 namespace vr {

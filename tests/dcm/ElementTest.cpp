@@ -25,8 +25,7 @@ std::unique_ptr<dcm::CDicomTag> ReadElement(std::uint32_t tag, char vr1, char vr
     return element;
 }
 
-template <class Class>
-std::vector<typename Class::Value> ValuesOf(const dcm::CDicomTag& element) {
+template <class Class> std::vector<typename Class::Value> ValuesOf(const dcm::CDicomTag& element) {
     return dynamic_cast<const Class&>(element).Values();
 }
 
@@ -102,14 +101,13 @@ TEST_P(TextValues, CheckDecidesWhetherValuesAreKept) {
         EXPECT_EQ(element->GetMultiplicity(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Elements, TextValues, ::testing::ValuesIn(kTextCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (auto& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Elements, TextValues, ::testing::ValuesIn(kTextCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (auto& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 TEST(Elements, ConvertsDatesTimesAndAges) {
     auto da = ReadElement(MakeTag(0x0008, 0x0020), 'D', 'A', "2005.01.31");
@@ -174,7 +172,8 @@ TEST(Elements, BinaryValuesFollowTheStreamByteOrder) {
               std::vector<double>{1.25});
     auto ow = ReadElement(MakeTag(0x7FE0, 0x0010), 'O', 'W', raw, true);
     const auto words = dynamic_cast<const dcm::CDicomTag_OW&>(*ow).Words();
-    EXPECT_EQ(std::vector<std::uint16_t>(words.begin(), words.end()), (std::vector<std::uint16_t>{0x0102, 0x0304}));
+    EXPECT_EQ(std::vector<std::uint16_t>(words.begin(), words.end()),
+              (std::vector<std::uint16_t>{0x0102, 0x0304}));
 }
 
 TEST(Elements, MultiplicityRules) {
@@ -206,7 +205,8 @@ TEST(Elements, ValueLongerThanTheDataThrowsEOFBeforeReading) {
         auto element = factory.Create(header, nullptr);
         const std::vector<std::uint8_t> bytes(16, 0);
         dcm::CDicomIFStream in(dcm::CFileBuffer::FromBytes(bytes));
-        EXPECT_THROW(element->Read(in, dcm::BuiltinDictionary(), factory, nullptr, 4), dcm::CDicomException_EOF);
+        EXPECT_THROW(element->Read(in, dcm::BuiltinDictionary(), factory, nullptr, 4),
+                     dcm::CDicomException_EOF);
     }
 }
 

@@ -29,7 +29,9 @@ std::unique_ptr<dcm::CDicomImage> Load(const CDataSetBuilder& ds, Syntax syntax 
     return image;
 }
 
-CDataSetBuilder Plain() { return authoring::MakeImageDataSet({}); }
+CDataSetBuilder Plain() {
+    return authoring::MakeImageDataSet({});
+}
 
 CDataSetBuilder Without(CDataSetBuilder ds, std::uint32_t tag) {
     CDataSetBuilder out;
@@ -85,20 +87,26 @@ TEST(Image, MandatoryAttributesThrowTheirMessage) {
         {kRows, [](auto& i) { i.GetRows(); }, "image with no ROWS tag"},
         {MakeTag(0x0028, 0x0011), [](auto& i) { i.GetColumns(); }, "image with no COLUMNS tag"},
         {MakeTag(0x0028, 0x0101), [](auto& i) { i.GetBitsStored(); }, "image with no BITS_STORED tag"},
-        {MakeTag(0x0028, 0x0103), [](auto& i) { i.GetPixelRepresentation(); }, "image with no PIXEL_REPRESENTATION tag"},
+        {MakeTag(0x0028, 0x0103), [](auto& i) { i.GetPixelRepresentation(); },
+         "image with no PIXEL_REPRESENTATION tag"},
         {MakeTag(0x0028, 0x0030), [](auto& i) { i.GetPixelSpacing(); }, "image with no PIXEL_SPACING tag"},
-        {MakeTag(0x0020, 0x0032), [](auto& i) { i.GetImagePosition(); }, "image with no IMAGE_POSITION_PATIENT tag"},
-        {MakeTag(0x0020, 0x0037), [](auto& i) { i.GetImageOrientation(); }, "image with no IMAGE_ORIENTATION_PATIENT tag"},
+        {MakeTag(0x0020, 0x0032), [](auto& i) { i.GetImagePosition(); },
+         "image with no IMAGE_POSITION_PATIENT tag"},
+        {MakeTag(0x0020, 0x0037), [](auto& i) { i.GetImageOrientation(); },
+         "image with no IMAGE_ORIENTATION_PATIENT tag"},
         {MakeTag(0x0020, 0x1041), [](auto& i) { i.GetSliceLocation(); }, "image with no SLICE_LOCATION tag"},
-        {MakeTag(0x0018, 0x0050), [](auto& i) { i.GetSliceThickness(); }, "image with no SLICE_THICKNESS tag"},
+        {MakeTag(0x0018, 0x0050), [](auto& i) { i.GetSliceThickness(); },
+         "image with no SLICE_THICKNESS tag"},
         {MakeTag(0x0028, 0x1050), [](auto& i) { i.GetWindow(); }, "image with no WINDOW_CENTER tag"},
         {MakeTag(0x0028, 0x1051), [](auto& i) { i.GetWindow(); }, "image with no WINDOW_WIDTH tag"},
         {MakeTag(0x7FE0, 0x0010), [](auto& i) { i.GetPixelData(); }, "image with no PIXEL_DATA tag"},
         {MakeTag(0x0010, 0x0010), [](auto& i) { i.GetPatientName(); }, "image with no PATIENT_NAME tag"},
         {MakeTag(0x0010, 0x0020), [](auto& i) { i.GetPatientID(); }, "image with no PATIENT_ID tag"},
-        {MakeTag(0x0010, 0x0030), [](auto& i) { i.GetPatientBirthDate(); }, "image with no PATIENT_BIRTH_DATE tag"},
+        {MakeTag(0x0010, 0x0030), [](auto& i) { i.GetPatientBirthDate(); },
+         "image with no PATIENT_BIRTH_DATE tag"},
         {MakeTag(0x0010, 0x0040), [](auto& i) { i.GetPatientSex(); }, "image with no PATIENT_SEX tag"},
-        {MakeTag(0x0020, 0x000E), [](auto& i) { i.GetSeriesInstanceUID(); }, "image with no SERIES_INSTANCE_UID tag"},
+        {MakeTag(0x0020, 0x000E), [](auto& i) { i.GetSeriesInstanceUID(); },
+         "image with no SERIES_INSTANCE_UID tag"},
         {MakeTag(0x0020, 0x0011), [](auto& i) { i.GetSeriesNumber(); }, "image with no SERIES_NUMBER tag"},
     };
     for (const auto& c : cases) {
@@ -111,20 +119,23 @@ TEST(Image, MandatoryAttributesThrowTheirMessage) {
 }
 
 TEST(Image, MultiplicityAndEmptyValueRules) {
-    EXPECT_EQ(MessageOf([] { Load(With(Plain(), MakeTag(0x0028, 0x0030), "DS", "1\\1\\1"))->GetPixelSpacing(); }),
-              "wrong molteplicity in PIXEL_SPACING tag");
+    EXPECT_EQ(
+        MessageOf([] { Load(With(Plain(), MakeTag(0x0028, 0x0030), "DS", "1\\1\\1"))->GetPixelSpacing(); }),
+        "wrong molteplicity in PIXEL_SPACING tag");
     EXPECT_EQ(Load(With(Plain(), MakeTag(0x0028, 0x0030), "DS", "0.5\\0.75"))->GetPixelSpacing(),
               (std::array<double, 2>{0.5, 0.75}));
     EXPECT_EQ(Load(With(Plain(), MakeTag(0x0010, 0x0010), "PN", "DOE^JOHN\\SMITH"))->GetPatientName(),
               "DOE^JOHNSMITH");
-    EXPECT_EQ(Load(With(Plain(), MakeTag(0x0008, 0x1080), "LO", "FLU\\COLD"))->GetAdmittingDiagnosesDescription(),
-              "FLU COLD");
+    EXPECT_EQ(
+        Load(With(Plain(), MakeTag(0x0008, 0x1080), "LO", "FLU\\COLD"))->GetAdmittingDiagnosesDescription(),
+        "FLU COLD");
     EXPECT_EQ(Load(With(Plain(), MakeTag(0x0010, 0x0040), "CS", ""))->GetPatientSex(), "O");
     EXPECT_EQ(Load(With(Plain(), MakeTag(0x0018, 0x0050), "DS", ""))->GetSliceThickness(), 0.0);
     EXPECT_EQ(Load(With(Plain(), MakeTag(0x0020, 0x000E), "UI", ""))->GetSeriesInstanceUID(), "");
     EXPECT_EQ(Load(With(Plain(), MakeTag(0x0018, 0x0083), "DS", "2.9"))->GetNumberOfAverages(), 2);
-    const auto bare = Load(Without(Without(Without(Plain(), MakeTag(0x0018, 0x0081)), MakeTag(0x0018, 0x1314)),
-                                   MakeTag(0x0018, 0x0086)));
+    const auto bare =
+        Load(Without(Without(Without(Plain(), MakeTag(0x0018, 0x0081)), MakeTag(0x0018, 0x1314)),
+                     MakeTag(0x0018, 0x0086)));
     EXPECT_EQ(bare->GetEchoNumber(), -1);
     EXPECT_EQ(bare->GetEchoTime(), 0.0);
     EXPECT_EQ(bare->GetFlipAngle(), -1.0);
@@ -134,7 +145,8 @@ TEST(Image, MultiplicityAndEmptyValueRules) {
 }
 
 TEST(Image, DatesAndTimes) {
-    auto ds = With(With(Plain(), MakeTag(0x0008, 0x0031), "TM", "143005"), MakeTag(0x0008, 0x0021), "DA", "20050131");
+    auto ds = With(With(Plain(), MakeTag(0x0008, 0x0031), "TM", "143005"), MakeTag(0x0008, 0x0021), "DA",
+                   "20050131");
     const auto image = Load(ds);
     EXPECT_EQ(image->GetSeriesTime(), dcm::AutomationDate::FromParts(1999, 9, 30, 14, 30, 5));
     const auto both = image->GetSeriesDateTime();
@@ -143,19 +155,22 @@ TEST(Image, DatesAndTimes) {
     const auto noDates = Load(Without(Without(Plain(), MakeTag(0x0008, 0x0020)), MakeTag(0x0008, 0x0031)));
     EXPECT_EQ(noDates->GetStudyDate(), dcm::AutomationDate{});
     EXPECT_EQ(noDates->GetSeriesTime(), dcm::AutomationDate::FromParts(1999, 9, 30));
-    EXPECT_EQ(Load(With(Plain(), MakeTag(0x0010, 0x0030), "DA", ""))->GetPatientBirthDate(), dcm::AutomationDate{});
+    EXPECT_EQ(Load(With(Plain(), MakeTag(0x0010, 0x0030), "DA", ""))->GetPatientBirthDate(),
+              dcm::AutomationDate{});
 }
 
 TEST(Image, ReferencedImagesNeedItemsOfTwoElements) {
     CDataSetBuilder good, bad;
-    good.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.840.10008.5.1.4.1.1.4").Text(MakeTag(0x0008, 0x1155), "UI", "9.8");
+    good.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.840.10008.5.1.4.1.1.4")
+        .Text(MakeTag(0x0008, 0x1155), "UI", "9.8");
     bad = good;
     bad.Text(MakeTag(0x0008, 0x1160), "IS", "1");
     std::vector<std::pair<std::string, std::string>> refs{{"stale", "stale"}};
     auto ds = Plain();
     ds.Sequence(MakeTag(0x0008, 0x1140), {good, good});
     Load(ds)->GetReferencedImages(refs);
-    EXPECT_EQ(refs, (std::vector<std::pair<std::string, std::string>>(2, {"1.2.840.10008.5.1.4.1.1.4", "9.8"})));
+    EXPECT_EQ(refs,
+              (std::vector<std::pair<std::string, std::string>>(2, {"1.2.840.10008.5.1.4.1.1.4", "9.8"})));
     auto withBad = Plain();
     withBad.Sequence(MakeTag(0x0008, 0x1140), {good, bad});
     Load(withBad)->GetReferencedImages(refs);
@@ -177,12 +192,14 @@ TEST(Image, BrokenFilesStillShowWhatCameBeforeTheBreak) {
     authoring::FileOptions noPrefix;
     noPrefix.prefix = "XXXX";
     dcm::CDicomImage notPart10;
-    EXPECT_FALSE(notPart10.LoadFile(dir.Write("np.dcm", authoring::WritePart10(ds, Syntax::ExplicitLittle, noPrefix))));
+    EXPECT_FALSE(notPart10.LoadFile(
+        dir.Write("np.dcm", authoring::WritePart10(ds, Syntax::ExplicitLittle, noPrefix))));
 
     authoring::FileOptions compressed;
     compressed.transferSyntaxUid = "1.2.840.10008.1.2.4.70";
     dcm::CDicomImage jpeg;
-    EXPECT_TRUE(jpeg.LoadFile(dir.Write("j.dcm", authoring::WritePart10(ds, Syntax::ExplicitLittle, compressed))));
+    EXPECT_TRUE(
+        jpeg.LoadFile(dir.Write("j.dcm", authoring::WritePart10(ds, Syntax::ExplicitLittle, compressed))));
     EXPECT_EQ(MessageOf([&] { jpeg.GetRows(); }), "image with no ROWS tag");
 }
 
@@ -205,7 +222,8 @@ TEST(Image, ElementsAreWrappersEverywhere) {
     const auto* sq = dynamic_cast<const CTagVR_SQ*>(image->FindTag(MakeTag(0x0008, 0x1140)));
     ASSERT_NE(sq, nullptr);
     EXPECT_NE(dynamic_cast<const CTagVR_SQItem*>(&sq->GetItem(0)), nullptr);
-    EXPECT_NE(dynamic_cast<const CTagVR<dcm::CDicomTag_UI>*>(sq->GetItem(0).DataSet().FindTag(MakeTag(0x0008, 0x1155))),
+    EXPECT_NE(dynamic_cast<const CTagVR<dcm::CDicomTag_UI>*>(
+                  sq->GetItem(0).DataSet().FindTag(MakeTag(0x0008, 0x1155))),
               nullptr);
     EXPECT_NE(dynamic_cast<const CTagVR<dcm::CDicomTag_OW>*>(image->FindTag(dcm::tags::PixelData)), nullptr);
 }

@@ -25,8 +25,7 @@ ReadResult ReadBytes(dcm::CDicomTagStream& ds, std::span<const std::uint8_t> byt
     return r;
 }
 
-template <class Class>
-const Class& Element(const dcm::CDicomTagStream& ds, std::uint32_t tag) {
+template <class Class> const Class& Element(const dcm::CDicomTagStream& ds, std::uint32_t tag) {
     const auto* e = dynamic_cast<const Class*>(ds.FindTag(tag));
     if (!e)
         throw std::runtime_error("missing element");
@@ -48,16 +47,20 @@ TEST_P(EverySyntax, ReadsValuesOfEveryKind) {
     const auto r = ReadBytes(read, bytes);
     ASSERT_TRUE(r.ok) << r.failure;
     EXPECT_TRUE(read.IsMetaRead());
-    EXPECT_EQ(Element<dcm::CDicomTag_CS>(read, MakeTag(0x0008, 0x0060)).Values(), std::vector<std::string>{"MR"});
-    EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values(), std::vector<std::uint16_t>{256});
-    EXPECT_EQ(Element<dcm::CDicomTag_DS>(read, MakeTag(0x0028, 0x0030)).Values(), (std::vector<double>{0.5, 0.75}));
+    EXPECT_EQ(Element<dcm::CDicomTag_CS>(read, MakeTag(0x0008, 0x0060)).Values(),
+              std::vector<std::string>{"MR"});
+    EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values(),
+              std::vector<std::uint16_t>{256});
+    EXPECT_EQ(Element<dcm::CDicomTag_DS>(read, MakeTag(0x0028, 0x0030)).Values(),
+              (std::vector<double>{0.5, 0.75}));
     const auto words = Element<dcm::CDicomTag_OW>(read, MakeTag(0x7FE0, 0x0010)).Words();
-    EXPECT_EQ(std::vector<std::uint16_t>(words.begin(), words.end()), (std::vector<std::uint16_t>{1, 2, 0xABCD, 4}));
+    EXPECT_EQ(std::vector<std::uint16_t>(words.begin(), words.end()),
+              (std::vector<std::uint16_t>{1, 2, 0xABCD, 4}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, EverySyntax,
-                         ::testing::Values(Syntax::ImplicitLittle, Syntax::ExplicitLittle, Syntax::ExplicitBig));
-
+                         ::testing::Values(Syntax::ImplicitLittle, Syntax::ExplicitLittle,
+                                           Syntax::ExplicitBig));
 
 // One file per failure of the reader, each with the exact message.
 struct FailureCase {
@@ -79,12 +82,14 @@ std::vector<FailureCase> FailureCases() {
     {
         authoring::FileOptions o;
         o.prefix = "DICN";
-        cases.push_back({"NoPrefix", Part10(rows, Syntax::ExplicitLittle, o), "no DICM tag on stream", false});
+        cases.push_back(
+            {"NoPrefix", Part10(rows, Syntax::ExplicitLittle, o), "no DICM tag on stream", false});
     }
     {
         authoring::FileOptions o;
         o.transferSyntaxUid = "1.2.840.10008.1.2.4.50"; // JPEG baseline
-        cases.push_back({"CompressedSyntax", Part10(rows, Syntax::ExplicitLittle, o), "Unknown transfer syntax", true});
+        cases.push_back(
+            {"CompressedSyntax", Part10(rows, Syntax::ExplicitLittle, o), "Unknown transfer syntax", true});
     }
     {
         authoring::FileOptions o;
@@ -97,7 +102,8 @@ std::vector<FailureCase> FailureCases() {
         o.metaGroupLength = false; // read on into group 0008
         CDataSetBuilder ds;
         ds.Text(MakeTag(0x0008, 0x0060), "CS", "MR");
-        cases.push_back({"MetaWithoutGroupLength", Part10(ds, Syntax::ExplicitLittle, o), "unexpetecd end of group", false});
+        cases.push_back({"MetaWithoutGroupLength", Part10(ds, Syntax::ExplicitLittle, o),
+                         "unexpetecd end of group", false});
     }
     {
         authoring::FileOptions o;
@@ -106,7 +112,8 @@ std::vector<FailureCase> FailureCases() {
         early.vr = "OB";
         early.bytes = {0, 1};
         o.extraMeta.push_back(early);
-        cases.push_back({"MetaOutOfOrder", Part10(rows, Syntax::ExplicitLittle, o), "unexpected tag out of order", false});
+        cases.push_back({"MetaOutOfOrder", Part10(rows, Syntax::ExplicitLittle, o),
+                         "unexpected tag out of order", false});
     }
     {
         CDataSetBuilder ds;

@@ -10,7 +10,9 @@ namespace dump {
 
 namespace {
 
-std::string Indent(int level) { return std::string(static_cast<std::size_t>(level) * 2, ' '); }
+std::string Indent(int level) {
+    return std::string(static_cast<std::size_t>(level) * 2, ' ');
+}
 
 std::string VariantText(const dcm::Variant& value) {
     if (value.IsArray())
@@ -24,8 +26,8 @@ std::string VariantText(const dcm::Variant& value) {
 
 } // namespace
 
-void PrintDataSet(std::ostream& out, const dcm::CDicomTagStream& dataSet, const dcm::CDicomDictionary& dictionary,
-                  int level) {
+void PrintDataSet(std::ostream& out, const dcm::CDicomTagStream& dataSet,
+                  const dcm::CDicomDictionary& dictionary, int level) {
     for (std::size_t i = 0; i < dataSet.GetCount(); ++i) {
         const auto [tag, element] = dataSet.GetAt(i);
         out << Indent(level);

@@ -25,8 +25,8 @@ int DumpFile(const std::filesystem::path& path, const dcm::CDicomDictionary& dic
     }
     dcm::CDicomImage image;
     std::string failure;
-    const bool complete = image.LoadBuffer({buffer->Bytes(), buffer->Size()}, dictionary, &failure) &&
-                          failure.empty();
+    const bool complete =
+        image.LoadBuffer({buffer->Bytes(), buffer->Size()}, dictionary, &failure) && failure.empty();
     if (!image.IsMetaRead() && image.GetCount() == 0) {
         std::cerr << path.string() << ": not a DICOM Part 10 file (" << failure << ")\n";
         return 2;
