@@ -290,6 +290,23 @@ TEST(Reader, ElementsBeforeTheFirstItemAreDropped) {
     EXPECT_EQ(read.FindTag(MakeTag(0x0008, 0x0060)), nullptr);
 }
 
+TEST(Reader, ValuesOfAVRWithoutAClassAreSkipped) {
+    const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6};
+    CDataSetBuilder item;
+    item.Raw(MakeTag(0x0009, 0x1001), "??", junk).Text(MakeTag(0x0008, 0x1150), "UI", "1.2");
+    CDataSetBuilder ds;
+    ds.Raw(MakeTag(0x0009, 0x1002), "??", junk)
+        .Sequence(MakeTag(0x0008, 0x1140), {item})
+        .US(MakeTag(0x0028, 0x0010), {3});
+    dcm::CDicomTagStream read;
+    const auto r = ReadBytes(read, Part10(ds));
+    ASSERT_TRUE(r.ok) << r.failure;
+    EXPECT_EQ(read.FindTag(MakeTag(0x0009, 0x1002)), nullptr);
+    const auto& itemSet = Element<dcm::CDicomTag_SQ>(read, MakeTag(0x0008, 0x1140)).GetItem(0).DataSet();
+    EXPECT_EQ(itemSet.GetCount(), 1u);
+    EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 3);
+}
+
 TEST_P(EverySyntax, TruncationAtAnyByteNeverCrashes) {
     CDataSetBuilder item;
     item.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.3");
