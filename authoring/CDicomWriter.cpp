@@ -283,7 +283,10 @@ std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syn
         meta.Add(e);
     const std::vector<std::uint8_t> metaBytes = meta.Encode(Syntax::ExplicitLittle);
 
-    std::vector<std::uint8_t> out(128, 0);
+    const auto body = dataSet.Encode(syntax);
+    std::vector<std::uint8_t> out;
+    out.reserve(128 + options.prefix.size() + 12 + metaBytes.size() + body.size());
+    out.resize(128, 0);
     out.insert(out.end(), options.prefix.begin(), options.prefix.end());
     if (options.metaGroupLength) {
         CDataSetBuilder length;
@@ -292,7 +295,6 @@ std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syn
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
     out.insert(out.end(), metaBytes.begin(), metaBytes.end());
-    const auto body = dataSet.Encode(syntax);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
