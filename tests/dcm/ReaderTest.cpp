@@ -60,7 +60,15 @@ TEST_P(EverySyntax, ReadsValuesOfEveryKind) {
 
 INSTANTIATE_TEST_SUITE_P(Reader, EverySyntax,
                          ::testing::Values(Syntax::ImplicitLittle, Syntax::ExplicitLittle,
-                                           Syntax::ExplicitBig));
+                                           Syntax::ExplicitBig),
+                         [](const auto& info) -> std::string {
+                             switch (info.param) {
+                             case Syntax::ImplicitLittle: return "ImplicitLittle";
+                             case Syntax::ExplicitLittle: return "ExplicitLittle";
+                             case Syntax::ExplicitBig: return "ExplicitBig";
+                             }
+                             return "Unknown";
+                         });
 
 // One file per failure of the reader, each with the exact message.
 struct FailureCase {
