@@ -101,8 +101,8 @@ TEST_P(TextValues, CheckDecidesWhetherValuesAreKept) {
         EXPECT_EQ(element->GetMultiplicity(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Elements, TextValues, ::testing::ValuesIn(kTextCases), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Elements, TextValues, ::testing::ValuesIn(kTextCases), [](const auto& row) {
+    std::string name = row.param.name;
     for (auto& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
             ch = '_';

@@ -61,8 +61,8 @@ TEST_P(EverySyntax, ReadsValuesOfEveryKind) {
 INSTANTIATE_TEST_SUITE_P(Reader, EverySyntax,
                          ::testing::Values(Syntax::ImplicitLittle, Syntax::ExplicitLittle,
                                            Syntax::ExplicitBig),
-                         [](const auto& info) -> std::string {
-                             switch (info.param) {
+                         [](const auto& row) -> std::string {
+                             switch (row.param) {
                              case Syntax::ImplicitLittle: return "ImplicitLittle";
                              case Syntax::ExplicitLittle: return "ExplicitLittle";
                              case Syntax::ExplicitBig: return "ExplicitBig";

@@ -1,0 +1,197 @@
+// pixra-media: makes protected media. Keys come from the settings in the environment
+// (PIXRA_MEDIA_KEY, PIXRA_ACCESS_TOKEN) or are the built-in defaults; none is ever printed.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authoring/media/DemoMedium.h"
+#include "authoring/media/EncryptStream.h"
+#include "authoring/media/MediumBuilder.h"
+#include "catalogue/CMediaKeys.h"
+#include "catalogue/DecryptStream.h"
+#include "catalogue/messages.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: pixra-media encode [--token] PLAIN PROTECTED   protect an index text\n"
+    "       pixra-media decode PROTECTED                   print the index text\n"
+    "       pixra-media build --out MEDIUM DIR...          make a medium from DICOM folders\n"
+    "       pixra-media demo --out MEDIUM                  make the demonstration medium\n"
+    "--token writes the access-token header instead of the header line.\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+int Encode(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
+    auto header = authoring::HeaderKind::Line;
+    std::vector<std::string> files;
+    for (const auto arg : args) {
+        if (arg == "--token")
+            header = authoring::HeaderKind::AccessToken;
+        else
+            files.emplace_back(arg);
+    }
+    if (files.size() != 2)
+        return Usage();
+    std::vector<std::uint8_t> plain;
+    if (!ReadFile(files[0], plain)) {
+        std::fprintf(stderr, "pixra-media: cannot read %s\n", files[0].c_str());
+        return 1;
+    }
+    CProtectedData data;
+    data.text.assign(plain.begin(), plain.end());
+    if (data.text.find('\0') != std::string::npos)
+        std::fprintf(stderr, "pixra-media: warning: %s holds a zero byte; readers stop the text there\n",
+                     files[0].c_str());
+    if (!WriteFile(files[1], authoring::EncryptStream(data, keys, header))) {
+        std::fprintf(stderr, "pixra-media: cannot write %s\n", files[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Decode(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
+    if (args.size() != 1)
+        return Usage();
+    const std::string path(args[0]);
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes)) {
+        std::fprintf(stderr, "pixra-media: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::string text;
+    std::string message;
+    // Either header form: with the token "on the command line" the token header is expected.
+    bool decoded = DecryptStream(bytes, keys, {}, text, message);
+    if (!decoded && message == catalogue::msg::kNotEncrypted) {
+        std::string tokenMessage;
+        decoded = DecryptStream(bytes, keys, keys.accessToken, text, tokenMessage);
+        if (!decoded && tokenMessage != catalogue::msg::kNotEncrypted)
+            message = tokenMessage;
+    }
+    if (!decoded) {
+        std::fprintf(stderr, "pixra-media: %s: %s\n", path.c_str(), message.c_str());
+        return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Shows where a long run is, at most about once a second, on standard error; a run
+// that showed progress also shows its end.
+authoring::ProgressCallback Progress() {
+    struct State {
+        std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+        bool shown = false;
+    };
+    auto state = std::make_shared<State>();
+    return [state](std::string_view stage, std::size_t done, std::size_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool end = done == total && state->shown;
+        if (!end && now - state->last < std::chrono::seconds(1))
+            return;
+        state->last = now;
+        state->shown = done != total;
+        std::fprintf(stderr, "pixra-media: %.*s %zu/%zu\n", static_cast<int>(stage.size()), stage.data(),
+                     done, total);
+    };
+}
+
+int Report(const authoring::MediumSummary& summary, const std::filesystem::path& out) {
+    for (const auto& skipped : summary.skipped)
+        std::printf("skipped %s: %s\n", skipped.path.string().c_str(), skipped.reason.c_str());
+    for (const auto& warning : summary.warnings)
+        std::printf("warning: %s\n", warning.c_str());
+    std::printf("%s: %zu patients, %zu studies, %zu series, %zu images, %zu skipped files\n",
+                out.string().c_str(), summary.patients, summary.studies, summary.series, summary.images,
+                summary.skipped.size());
+    return 0;
+}
+
+// "--out MEDIUM" and the remaining arguments.
+bool SplitOut(const std::vector<std::string_view>& args, std::filesystem::path& out,
+              std::vector<std::filesystem::path>& rest) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size())
+            out = std::filesystem::path(args[++i]);
+        else
+            rest.emplace_back(args[i]);
+    }
+    return !out.empty();
+}
+
+int Build(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
+    authoring::BuildOptions options;
+    options.keys = keys;
+    if (!SplitOut(args, options.out, options.inputs) || options.inputs.empty())
+        return Usage();
+    authoring::MediumSummary summary;
+    std::string error;
+    if (!authoring::BuildMedium(options, summary, error, Progress())) {
+        std::fprintf(stderr, "pixra-media: %s\n", error.c_str());
+        return 1;
+    }
+    return Report(summary, options.out);
+}
+
+int Demo(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
+    std::filesystem::path out;
+    std::vector<std::filesystem::path> rest;
+    if (!SplitOut(args, out, rest) || !rest.empty())
+        return Usage();
+    authoring::MediumSummary summary;
+    std::string error;
+    if (!authoring::WriteDemoMedium(out, keys, summary, error, Progress())) {
+        std::fprintf(stderr, "pixra-media: %s\n", error.c_str());
+        return 1;
+    }
+    return Report(summary, out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    const std::string_view command = argv[1];
+    const std::vector<std::string_view> args(argv + 2, argv + argc);
+
+    CMediaKeys keys;
+    std::string error;
+    if (!ResolveMediaKeys(keys, error)) {
+        std::fprintf(stderr, "pixra-media: %s\n", error.c_str());
+        return 1;
+    }
+    if (command == "encode")
+        return Encode(args, keys);
+    if (command == "decode")
+        return Decode(args, keys);
+    if (command == "build")
+        return Build(args, keys);
+    if (command == "demo")
+        return Demo(args, keys);
+    return Usage();
+}
