@@ -324,9 +324,10 @@ TEST_P(EverySyntax, TruncationAtAnyByteNeverCrashes) {
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         dcm::CDicomTagStream read;
         const auto r = ReadBytes(read, std::span(bytes).first(cut));
-        // A cut between two top-level elements is a clean end; anything else fails.
-        if (!r.ok)
-            EXPECT_FALSE(r.failure.empty());
+        // A cut between two top-level elements is a clean end; anything else fails with a message.
+        EXPECT_EQ(r.ok, r.failure.empty()) << "cut at " << cut;
+        // The pixel data come last: no shorter file can hold them whole.
+        EXPECT_FALSE(r.ok && read.FindTag(dcm::tags::PixelData)) << "cut at " << cut;
     }
 }
 

@@ -1,0 +1,227 @@
+#include "display/CImageState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "dcm/CDicomException.h"
+#include "dcm/CDicomImage.h"
+#include "display/ReadPixels.h"
+#include "display/Resample.h"
+#include "display/Rounding.h"
+
+namespace {
+
+// The display can do without these attributes: a missing (or unusable) one takes the
+// value a plain image would have.
+template <class Value, class Read> Value OrDefault(Read read, Value fallback) {
+    try {
+        return read();
+    } catch (const dcm::CDicomException&) {
+        return fallback;
+    }
+}
+
+std::array<double, 2> SpacingOf(const dcm::CDicomImage& image) {
+    const auto spacing = OrDefault([&] { return image.GetPixelSpacing(); }, std::array<double, 2>{1.0, 1.0});
+    // A spacing of 0 or below would divide millimetres by nothing.
+    const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+    if (!usable(spacing[0]) || !usable(spacing[1]))
+        return {1.0, 1.0};
+    return spacing;
+}
+
+// The scanner's inversion flag: a boolean, or a 16-bit integer that is not 0.
+bool InversionOf(const dcm::CDicomImage& image) {
+    const auto value = image.GetPrivateValue("Window_Inversion");
+    if (!value)
+        return false;
+    if (value->type == dcm::VT_BOOL || value->type == dcm::VT_I2)
+        return value->DataInt16() != 0;
+    return false;
+}
+
+} // namespace
+
+CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights)
+    : m_image(image), m_weights(weights) {
+    m_columns = image.GetColumns();
+    m_rows = image.GetRows();
+    // Present but unreadable pixel data is shown as black and reported; absent pixel
+    // data leaves nothing to show.
+    (void)image.GetPixelData();
+    if (!ReadPixels(image, m_sourcePixels))
+        ui.ShowMessage(kPixelDataError, MessageIcon::Error, MessageButtons::Ok);
+
+    const bool isSigned = OrDefault([&] { return image.GetPixelRepresentation(); }, 0) == 1;
+    const int bitsStored = BitsStoredOf(image);
+    m_format = CSampleFormat::Make(isSigned, bitsStored);
+    m_entryCount = CLut::EntryCountFor(bitsStored);
+
+    ReadGeometryAttributes();
+    m_speciesText = image.GetPatientVetSpecies();
+    m_geometry = CDisplayGeometry(m_columns, m_rows, m_pixelSpacing, image.GetZoom());
+
+    m_initialWindow = ReadInitialWindow();
+    m_lut = MakeInitialLut();
+    m_workingValid = m_zoomedValid = m_bitmapValid = false;
+}
+
+void CImageState::ReadGeometryAttributes() {
+    m_pixelSpacing = SpacingOf(m_image);
+    m_sliceThickness = OrDefault([&] { return m_image.GetSliceThickness(); }, 0.0);
+    const auto orientation = OrDefault([&] { return m_image.GetImageOrientation(); },
+                                       std::array<double, 6>{1.0, 0.0, 0.0, 0.0, 1.0, 0.0});
+    const auto position = OrDefault([&] { return m_image.GetImagePosition(); }, std::array<double, 3>{});
+    m_physicalWidth = m_columns * m_pixelSpacing[0];
+    m_physicalHeight = m_rows * m_pixelSpacing[1];
+    m_plane = CImagePlane({position[0], position[1], position[2]},
+                          CImagePlane::NormaliseDirection({orientation[0], orientation[1], orientation[2]}),
+                          CImagePlane::NormaliseDirection({orientation[3], orientation[4], orientation[5]}),
+                          m_physicalWidth, m_physicalHeight);
+}
+
+CWindowSetting CImageState::ReadInitialWindow() const {
+    try {
+        const dcm::CWindow window = m_image.GetWindow();
+        return {TruncToInt(window.center), TruncToInt(window.width), window.inverted};
+    } catch (const dcm::CDicomException&) {
+    }
+    // Without a stored window the image shows its whole stored range.
+    const auto samples = m_sourcePixels.data();
+    if (samples.empty())
+        return {CLut::kDefaultCentre, CLut::kDefaultWidth, InversionOf(m_image)};
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    for (std::uint16_t s : samples) {
+        const int v = m_format.Decode(s);
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    return {TruncToInt((static_cast<double>(low) + high) / 2.0), high - low + 1, InversionOf(m_image)};
+}
+
+CLut CImageState::MakeInitialLut() const {
+    CLut lut(m_entryCount);
+    // A new table is computed unsigned; a signed image needs its table in signed mode
+    // even when its window is refused or equals the defaults.
+    if (m_format.isSigned)
+        (void)lut.SetWindow(lut.centre(), lut.width(), lut.inverted(), true, true);
+    (void)lut.SetWindow(m_initialWindow.centre, m_initialWindow.width, m_initialWindow.inverted,
+                        m_format.isSigned, false);
+    return lut;
+}
+
+const CDisplayBitmap& CImageState::GetBitmap() {
+    if (!m_workingValid) {
+        m_workingPixels.CopyFrom(m_sourcePixels);
+        m_workingValid = true;
+        m_zoomedValid = false;
+        m_bitmapValid = false;
+        ++m_counts.working;
+    }
+    if (!m_zoomedValid) {
+        m_drawOffset = ResampleRegion(m_workingPixels, m_zoomedPixels, m_geometry.viewport(),
+                                      m_geometry.zoom(), m_weights, m_format);
+        m_zoomedValid = true;
+        m_bitmapValid = false;
+        ++m_counts.zoomed;
+    }
+    if (!m_bitmapValid) {
+        BuildBitmap(m_zoomedPixels, m_drawOffset, m_geometry.displayRecord(), m_lut, m_format, m_bitmap);
+        m_bitmapValid = true;
+        ++m_counts.bitmap;
+    }
+    return m_bitmap;
+}
+
+bool CImageState::SetWindow(int centre, int width, bool inverted) {
+    if (!m_lut.SetWindow(centre, width, inverted, m_format.isSigned, false))
+        return false;
+    m_bitmapValid = false;
+    return true;
+}
+
+void CImageState::Apply(const CGeometryChange& change) {
+    if (change.viewport)
+        m_zoomedValid = false;
+    if (change.orientation)
+        m_bitmapValid = false;
+}
+
+bool CImageState::FitToCell(int cellWidth, int cellHeight) {
+    const CGeometryChange change = m_geometry.FitToCell(cellWidth, cellHeight);
+    Apply(change);
+    return change.Any();
+}
+
+bool CImageState::ZoomBy(double factor, int cellWidth, int cellHeight) {
+    const CGeometryChange change = m_geometry.ZoomBy(factor, cellWidth, cellHeight);
+    Apply(change);
+    return change.Any();
+}
+
+bool CImageState::Pan(int dx, int dy, int cellWidth, int cellHeight) {
+    const CGeometryChange change = m_geometry.Pan(dx, dy, cellWidth, cellHeight);
+    Apply(change);
+    return change.Any();
+}
+
+bool CImageState::ApplyOrientation(int operation, bool absolute) {
+    const CGeometryChange change = m_geometry.ApplyOrientation(operation, absolute);
+    Apply(change);
+    return change.Any();
+}
+
+bool CImageState::SetViewport(const CRect& rect, double zoom) {
+    const CGeometryChange change = m_geometry.SetViewport(rect, zoom);
+    Apply(change);
+    return change.Any();
+}
+
+bool CImageState::CopyGeometryFrom(const CImageState& source) {
+    const CGeometryChange change = m_geometry.CopyGeometryFrom(source.m_geometry);
+    Apply(change);
+    return change.Any();
+}
+
+void CImageState::TakeCellSizeFrom(const CImageState& source) {
+    m_geometry.SetLastCellSize(source.m_geometry.lastCellWidth(), source.m_geometry.lastCellHeight());
+    m_zoomedValid = false;
+}
+
+void CImageState::ResetState(int mask) {
+    if (mask & StateMask::kGeometry) {
+        Apply(m_geometry.ResetViewport());
+        m_zoomedValid = false;
+    }
+    if (mask & StateMask::kFilter)
+        m_workingValid = false;
+    if (mask & StateMask::kOrientation) {
+        Apply(m_geometry.ResetOrientation());
+        m_bitmapValid = false;
+    }
+    if (mask & StateMask::kLut) {
+        m_lut = MakeInitialLut();
+        m_bitmapValid = false;
+    }
+    // Measurements (16) and the clip (32) are not held by this state yet: there is
+    // nothing of theirs to restore.
+}
+
+void CImageState::CopyStateFrom(const CImageState& source, int mask) {
+    // The filter stage needs no copy: every image works on a plain copy of its pixels.
+    if (mask & StateMask::kGeometry)
+        Apply(m_geometry.CopyGeometryFrom(source.m_geometry));
+    if (mask & StateMask::kLut)
+        (void)SetWindow(source.m_lut.centre(), source.m_lut.width(), source.m_lut.inverted());
+    // Measurements (16) and the clip (32) are not held by this state yet: there is
+    // nothing of theirs to copy or remove.
+}
+
+bool CImageState::TakeUnreadableFlags() {
+    const bool any = m_tracksUnreadable || m_clipsUnreadable;
+    m_tracksUnreadable = false;
+    m_clipsUnreadable = false;
+    return any;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// Everything that decides how one image of a series looks: its pixel buffers, its
+// grey-level table, its geometry, its place in patient space, and the bitmap a cell
+// draws, built by a pipeline of three cached stages (working copy, zoomed region,
+// bitmap), each rebuilt only when a change has made it stale.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "display/BuildBitmap.h"
+#include "display/CDisplayGeometry.h"
+#include "display/CImageDataSerializable.h"
+#include "display/CImagePlane.h"
+#include "display/CLut.h"
+#include "display/CSampleFormat.h"
+#include "display/CubicWeightCache.h"
+#include "display/UiServices.h"
+
+namespace dcm {
+class CDicomImage;
+}
+
+// The aspects of a state, as masks for resetting and copying. The same values are
+// used by every caller.
+namespace StateMask {
+inline constexpr int kLut = 1;
+inline constexpr int kGeometry = 2;
+inline constexpr int kFilter = 4;
+inline constexpr int kOrientation = 8;
+inline constexpr int kMeasurements = 16;
+inline constexpr int kClip = 32;
+inline constexpr int kAll = 63;
+} // namespace StateMask
+
+// The window an image starts with and gets back on reset.
+struct CWindowSetting {
+    int centre = CLut::kDefaultCentre;
+    int width = CLut::kDefaultWidth;
+    bool inverted = false;
+    bool operator==(const CWindowSetting&) const = default;
+};
+
+// How often each stage of the pipeline ran.
+struct CPipelineCounts {
+    int working = 0;
+    int zoomed = 0;
+    int bitmap = 0;
+    bool operator==(const CPipelineCounts&) const = default;
+};
+
+class CImageState {
+public:
+    static constexpr const char* kPixelDataError = "Error: reading pixel data!";
+
+    // Builds the state of a loaded image. An image without Rows, Columns or Pixel Data
+    // cannot be shown: the image's exception passes to the caller. Every other
+    // attribute a display can do without takes a default (pixel spacing 1\1, slice
+    // thickness 0, position at the origin, rows along x and columns along y, unsigned,
+    // Bits Stored from Bits Allocated or 16, and a window spanning the stored pixel
+    // values). Pixel data that cannot be read whole is reported through `ui` with
+    // "Error: reading pixel data!" and the state is built with what was read.
+    // `image` and `weights` must outlive the state.
+    CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights);
+    CImageState(const CImageState&) = delete;
+    CImageState& operator=(const CImageState&) = delete;
+
+    // Runs the stages that are stale and answers the bitmap record.
+    const CDisplayBitmap& GetBitmap();
+
+    // The table's window with this image's signed flag; true (and the bitmap stale)
+    // when it changed.
+    [[nodiscard]] bool SetWindow(int centre, int width, bool inverted);
+
+    bool FitToCell(int cellWidth, int cellHeight);
+    bool ZoomBy(double factor, int cellWidth, int cellHeight);
+    bool Pan(int dx, int dy, int cellWidth, int cellHeight);
+    bool ApplyOrientation(int operation, bool absolute);
+    bool SetViewport(const CRect& rect, double zoom);
+    bool CopyGeometryFrom(const CImageState& source);
+    // Propagation that copies the cell size: takes the source's remembered cell size
+    // and marks the zoomed buffer stale.
+    void TakeCellSizeFrom(const CImageState& source);
+    CPoint ImageToScreen(CDoublePoint mm) const { return m_geometry.ImageToScreen(mm); }
+    CDoublePoint ScreenToImage(CPoint point) const { return m_geometry.ScreenToImage(point); }
+
+    // Brings the masked aspects back to what the file saved. After the geometry the
+    // caller fits the image to its cell again.
+    void ResetState(int mask);
+    // Copies the masked aspects from another image of the series.
+    void CopyStateFrom(const CImageState& source, int mask);
+    // Whether saved measurements or a saved clip could not be read; clears both flags.
+    // (The state holds no annotations yet, so neither flag is ever set.)
+    [[nodiscard]] bool TakeUnreadableFlags();
+
+    const dcm::CDicomImage& image() const { return m_image; }
+    const CLut& lut() const { return m_lut; }
+    const CDisplayGeometry& geometry() const { return m_geometry; }
+    const CWindowSetting& initialWindow() const { return m_initialWindow; }
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    const std::array<double, 2>& pixelSpacing() const { return m_pixelSpacing; }
+    double physicalWidth() const { return m_physicalWidth; }
+    double physicalHeight() const { return m_physicalHeight; }
+    const std::string& zoomText() const { return m_geometry.zoomText(); }
+    const std::string& speciesText() const { return m_speciesText; }
+    const CImageDataSerializable& sourcePixels() const { return m_sourcePixels; }
+    const CImageDataSerializable& zoomedPixels() const { return m_zoomedPixels; }
+    CPoint drawOffset() const { return m_drawOffset; }
+    CSampleFormat sampleFormat() const { return m_format; }
+    bool isSigned() const { return m_format.isSigned; }
+    const CImagePlane& plane() const { return m_plane; }
+    double sliceThickness() const { return m_sliceThickness; }
+    bool tracksUnreadable() const { return m_tracksUnreadable; }
+    bool clipsUnreadable() const { return m_clipsUnreadable; }
+    const CPipelineCounts& pipelineCounts() const { return m_counts; }
+
+private:
+    void ReadGeometryAttributes();
+    CWindowSetting ReadInitialWindow() const;
+    CLut MakeInitialLut() const;
+    void Apply(const CGeometryChange& change);
+
+    const dcm::CDicomImage& m_image;
+    CubicWeightCache& m_weights;
+    int m_rows = 0;
+    int m_columns = 0;
+    CSampleFormat m_format;
+    int m_entryCount = 0;
+    std::array<double, 2> m_pixelSpacing{1.0, 1.0};
+    double m_physicalWidth = 0.0;
+    double m_physicalHeight = 0.0;
+    std::string m_speciesText;
+    CImagePlane m_plane;
+    double m_sliceThickness = 10.0;
+
+    CImageDataSerializable m_sourcePixels;
+    CImageDataSerializable m_workingPixels;
+    CImageDataSerializable m_zoomedPixels;
+    CPoint m_drawOffset;
+    CDisplayBitmap m_bitmap;
+    bool m_workingValid = false;
+    bool m_zoomedValid = false;
+    bool m_bitmapValid = false;
+    CPipelineCounts m_counts;
+
+    CDisplayGeometry m_geometry;
+    CWindowSetting m_initialWindow;
+    CLut m_lut{CLut::EntryCountFor(0)};
+    bool m_tracksUnreadable = false;
+    bool m_clipsUnreadable = false;
+};

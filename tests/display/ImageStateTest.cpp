@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dcm/CDicomException.h"
+#include "display/CImageState.h"
+#include "display/CRecordingUiServices.h"
+#include "display/Orientation.h"
+#include "tests/display/DisplayFixtures.h"
+
+namespace {
+
+using authoring::ImageSpec;
+using authoring::MakeImageDataSet;
+using displaytest::Load;
+using displaytest::Without;
+
+constexpr std::uint32_t kPixelData = 0x7FE00010;
+
+class ImageState : public testing::Test {
+protected:
+    // Keeps the image alive as long as the state built from it.
+    CImageState& Build(const authoring::CDataSetBuilder& dataSet) {
+        m_images.push_back(Load(dataSet));
+        m_states.push_back(std::make_unique<CImageState>(*m_images.back(), m_ui, m_weights));
+        return *m_states.back();
+    }
+    CImageState& Build(const ImageSpec& spec) { return Build(MakeImageDataSet(spec)); }
+
+    static ImageSpec Spec(int size, double centre = 2048, double width = 4096) {
+        ImageSpec spec;
+        spec.rows = size;
+        spec.columns = size;
+        spec.windowCenter = centre;
+        spec.windowWidth = width;
+        return spec;
+    }
+
+    CRecordingUiServices m_ui;
+    CubicWeightCache m_weights;
+    std::vector<std::unique_ptr<dcm::CDicomImage>> m_images;
+    std::vector<std::unique_ptr<CImageState>> m_states;
+};
+
+TEST_F(ImageState, IsBuiltFromTheImageAttributes) {
+    ImageSpec spec = Spec(16, 1000, 500);
+    spec.columns = 20;
+    CImageState& state = Build(spec);
+    EXPECT_EQ(state.rows(), 16);
+    EXPECT_EQ(state.columns(), 20);
+    EXPECT_EQ(state.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
+    EXPECT_DOUBLE_EQ(state.physicalWidth(), 20.0);
+    EXPECT_DOUBLE_EQ(state.sliceThickness(), 5.0);
+    EXPECT_EQ(state.lut().entryCount(), 4096);
+    EXPECT_EQ(state.lut().centre(), 1000);
+    EXPECT_EQ(state.lut().width(), 500);
+    EXPECT_FALSE(state.isSigned());
+    EXPECT_EQ(state.sourcePixels().width(), 20);
+    EXPECT_EQ(state.plane().centre(), (CVector3{0, 0, 0})); // the writer centres the image on the origin
+    EXPECT_TRUE(state.geometry().refitPending());
+    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_FALSE(state.TakeUnreadableFlags());
+}
+
+TEST_F(ImageState, WithoutSavedZoomShowsTheWholeImageFitted) {
+    CImageState& state = Build(Spec(16));
+    EXPECT_TRUE(state.FitToCell(512, 400));
+    EXPECT_EQ(state.geometry().viewport(), (CRect{0, 0, 16, 16}));
+    EXPECT_DOUBLE_EQ(state.geometry().zoom(), 25.0);
+    EXPECT_EQ(state.geometry().orientation(), 0);
+    const CDisplayBitmap& bitmap = state.GetBitmap();
+    EXPECT_EQ(bitmap.displayedWidth, 400);
+    EXPECT_EQ(bitmap.dib.width(), 400);
+}
+
+TEST_F(ImageState, SavedZoomTextDrivesTheFit) {
+    CImageState& state =
+        Build(displaytest::WithPrivateText(MakeImageDataSet(Spec(16)), "Zoom", "1 0 0 16 16 0.5 0.5 2"));
+    EXPECT_EQ(state.zoomText(), "1 0 0 16 16 0.5 0.5 2");
+    state.FitToCell(64, 64);
+    EXPECT_DOUBLE_EQ(state.geometry().zoom(), 2.0);
+    EXPECT_EQ(state.geometry().orientation(), orientation::kRotate180);
+}
+
+TEST_F(ImageState, ResetLutReturnsToTheFileWindow) {
+    CImageState& state = Build(Spec(4, 1000, 500));
+    ASSERT_TRUE(state.SetWindow(300, 200, true));
+    state.ResetState(StateMask::kLut);
+    EXPECT_EQ(state.lut().centre(), 1000);
+    EXPECT_EQ(state.lut().width(), 500);
+    EXPECT_FALSE(state.lut().inverted());
+}
+
+TEST_F(ImageState, RefusedFileWindowLeavesTheDefaults) {
+    for (double width : {0.0, 40000.0}) {
+        CImageState& state = Build(Spec(4, 1000, width));
+        EXPECT_EQ(state.lut().centre(), 2048);
+        EXPECT_EQ(state.lut().width(), 4096);
+    }
+}
+
+TEST_F(ImageState, InversionComesFromThePrivateAttribute) {
+    CImageState& state =
+        Build(displaytest::WithPrivateBool(MakeImageDataSet(Spec(4, 1000, 500)), "Window_Inversion", true));
+    EXPECT_TRUE(state.lut().inverted());
+    EXPECT_EQ(state.lut().table()[0], 255);
+}
+
+TEST_F(ImageState, SignedImageRendersMidGreyAtZero) {
+    ImageSpec spec = Spec(3, 0, 2000);
+    spec.rows = 1;
+    spec.pixelRepresentation = 1;
+    spec.pixels = displaytest::Words({-1000, 0, 1000});
+    CImageState& state = Build(spec);
+    ASSERT_TRUE(state.isSigned());
+    state.SetViewport({0, 0, 3, 1}, 1.0); // made square: 3 x 3 around the row
+    const CDisplayBitmap& bitmap = state.GetBitmap();
+    const std::uint8_t* row = bitmap.dib.PictureRow(0);
+    EXPECT_EQ(row[0], 0);
+    EXPECT_EQ(row[3], 127);
+    EXPECT_EQ(row[6], 255);
+}
+
+TEST_F(ImageState, SignedImageWithTheDefaultWindowStillGetsASignedTable) {
+    ImageSpec spec = Spec(2);
+    spec.pixelRepresentation = 1;
+    spec.pixels = displaytest::Words({-2048, 0, 0, 2047});
+    CImageState& state = Build(spec);
+    // Window 2048 / 4096 in signed mode: value -2048 (index 0) lies at the low bound.
+    EXPECT_EQ(state.lut().table()[0], 0);
+    EXPECT_EQ(state.lut().table()[4095], 127);
+}
+
+TEST_F(ImageState, CopyingTheLutToASignedImageUsesTheSameNumbers) {
+    CImageState& plain = Build(Spec(4, 100, 50));
+    ImageSpec signedSpec = Spec(4, 0, 400);
+    signedSpec.pixelRepresentation = 1;
+    CImageState& signedState = Build(signedSpec);
+    signedState.CopyStateFrom(plain, StateMask::kLut);
+    EXPECT_EQ(signedState.lut().centre(), 100);
+    EXPECT_EQ(signedState.lut().width(), 50);
+    // Signed value 100 sits at index 2148: the centre of that image's ramp.
+    EXPECT_EQ(signedState.lut().table()[2148], 255 * 25 / 49);
+}
+
+TEST_F(ImageState, SixteenBitImageZoomedKeepsValuesAboveTheTwelveBitCeiling) {
+    ImageSpec spec = Spec(8, 32768, 32767);
+    spec.bitsStored = 16;
+    for (int i = 0; i < 64; ++i)
+        spec.pixels.push_back(static_cast<std::uint16_t>(20000 + 600 * i));
+    CImageState& state = Build(spec);
+    EXPECT_EQ(state.lut().entryCount(), 65536);
+    state.FitToCell(16, 16);
+    ASSERT_DOUBLE_EQ(state.geometry().zoom(), 2.0);
+    state.GetBitmap();
+    const auto zoomed = state.zoomedPixels().data();
+    ASSERT_EQ(zoomed.size(), 256u);
+    EXPECT_EQ(*std::max_element(zoomed.begin(), zoomed.end()), 20000 + 600 * 63);
+}
+
+TEST_F(ImageState, PaintingTwiceWithoutChangesBuildsOnce) {
+    CImageState& state = Build(Spec(16));
+    state.FitToCell(32, 32);
+    state.GetBitmap();
+    state.GetBitmap();
+    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 1, 1}));
+    ASSERT_TRUE(state.SetWindow(100, 100, false));
+    state.GetBitmap();
+    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 1, 2}));
+    ASSERT_TRUE(state.ZoomBy(2.0, 32, 32));
+    state.GetBitmap();
+    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 2, 3}));
+    ASSERT_TRUE(state.ApplyOrientation(orientation::kMirror, false));
+    state.GetBitmap();
+    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 2, 4}));
+    state.ResetState(StateMask::kFilter);
+    state.GetBitmap();
+    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{2, 3, 5}));
+}
+
+TEST_F(ImageState, CopiesGeometryAndResetsEveryAspect) {
+    CImageState& source = Build(Spec(16, 1000, 500));
+    CImageState& target = Build(Spec(16, 1000, 500));
+    source.FitToCell(64, 64);
+    source.ZoomBy(2.0, 64, 64);
+    source.ApplyOrientation(orientation::kRotateRight, false);
+    target.GetBitmap();
+    target.CopyStateFrom(source, StateMask::kGeometry);
+    EXPECT_EQ(target.geometry().viewportRecord(), source.geometry().viewportRecord());
+    EXPECT_EQ(target.geometry().orientation(), 1);
+    EXPECT_EQ(target.geometry().lastCellWidth(), 64);
+    target.GetBitmap();
+    EXPECT_EQ(target.pipelineCounts().zoomed, 2);
+    ASSERT_TRUE(target.SetWindow(5, 5, true));
+
+    target.ResetState(StateMask::kAll);
+    EXPECT_EQ(target.geometry().viewport(), (CRect{0, 0, 16, 16}));
+    EXPECT_DOUBLE_EQ(target.geometry().zoom(), 1.0);
+    EXPECT_EQ(target.geometry().orientation(), 0);
+    EXPECT_TRUE(target.geometry().refitPending());
+    EXPECT_EQ(target.lut().centre(), 1000);
+}
+
+TEST_F(ImageState, TakesTheCellSizeOfAnotherImage) {
+    CImageState& source = Build(Spec(16));
+    CImageState& target = Build(Spec(16));
+    source.FitToCell(100, 80);
+    target.GetBitmap();
+    target.TakeCellSizeFrom(source);
+    EXPECT_EQ(target.geometry().lastCellWidth(), 100);
+    target.GetBitmap();
+    EXPECT_EQ(target.pipelineCounts().zoomed, 2);
+}
+
+struct MissingMandatory {
+    const char* name;
+    std::uint32_t tag;
+    const char* message;
+};
+
+TEST_F(ImageState, CannotBeBuiltWithoutSizeOrPixels) {
+    const MissingMandatory cases[] = {
+        {"rows", 0x00280010, "image with no ROWS tag"},
+        {"columns", 0x00280011, "image with no COLUMNS tag"},
+        {"pixel data", kPixelData, "image with no PIXEL_DATA tag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Build(Without(MakeImageDataSet(Spec(4)), {c.tag}));
+            ADD_FAILURE() << "built";
+        } catch (const dcm::CDicomException& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    EXPECT_TRUE(m_ui.messages().empty());
+}
+
+TEST_F(ImageState, TakesDefaultsForWhatADisplayCanDoWithout) {
+    ImageSpec spec = Spec(2);
+    spec.pixels = {100, 200, 300, 400};
+    const auto dataSet = Without(MakeImageDataSet(spec), {0x00280030, 0x00180050, 0x00200032, 0x00200037,
+                                                          0x00280103, 0x00280101, 0x00281050, 0x00281051});
+    CImageState& state = Build(dataSet);
+    EXPECT_EQ(state.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
+    EXPECT_DOUBLE_EQ(state.sliceThickness(), 0.0);
+    EXPECT_EQ(state.plane().centre(), (CVector3{1, 1, 0}));
+    EXPECT_EQ(state.plane().rowDirection(), (CVector3{1, 0, 0}));
+    EXPECT_EQ(state.plane().columnDirection(), (CVector3{0, 1, 0}));
+    EXPECT_FALSE(state.isSigned());
+    EXPECT_EQ(state.lut().entryCount(), 65536); // Bits Allocated 16
+    // The window spans the stored values 100 .. 400.
+    EXPECT_EQ(state.initialWindow(), (CWindowSetting{250, 301, false}));
+    EXPECT_EQ(state.lut().centre(), 250);
+    ASSERT_TRUE(state.SetWindow(10, 10, false));
+    state.ResetState(StateMask::kLut);
+    EXPECT_EQ(state.lut().centre(), 250);
+    EXPECT_EQ(state.lut().width(), 301);
+    EXPECT_TRUE(m_ui.messages().empty());
+}
+
+TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheStateStillBuilt) {
+    const std::vector<std::uint16_t> shortWords = {7, 7, 7};
+    const std::vector<std::uint8_t> bytes(32, 1);
+    const authoring::CDataSetBuilder cases[] = {
+        Without(MakeImageDataSet(Spec(4)), {kPixelData}).OW(kPixelData, shortWords),
+        Without(MakeImageDataSet(Spec(4)), {kPixelData}).OB(kPixelData, bytes),
+    };
+    for (const auto& dataSet : cases) {
+        m_ui.Clear();
+        CImageState& state = Build(dataSet);
+        ASSERT_EQ(m_ui.messages().size(), 1u);
+        EXPECT_EQ(m_ui.messages()[0],
+                  (CRecordingUiServices::Message{"Error: reading pixel data!", MessageIcon::Error,
+                                                 MessageButtons::Ok}));
+        EXPECT_EQ(state.sourcePixels().width(), 4);
+        EXPECT_EQ(state.sourcePixels().GetSample(3, 3), 0);
+        state.FitToCell(8, 8);
+        EXPECT_EQ(state.GetBitmap().dib.width(), 8);
+    }
+}
+
+TEST_F(ImageState, UnusableSpacingCountsAsMissing) {
+    auto dataSet = Without(MakeImageDataSet(Spec(4)), {0x00280030});
+    dataSet.Text(0x00280030, "DS", "0\\0.5");
+    CImageState& state = Build(dataSet);
+    EXPECT_EQ(state.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
+}
+
+TEST_F(ImageState, PlaneNormalisesItsDirections) {
+    auto dataSet = Without(MakeImageDataSet(Spec(10)), {0x00200032, 0x00200037, 0x00280030});
+    dataSet.Text(0x00200032, "DS", "10\\20\\30")
+        .Text(0x00200037, "DS", "0\\2\\0\\0\\0\\-1")
+        .Text(0x00280030, "DS", "2\\3");
+    CImageState& state = Build(dataSet);
+    EXPECT_EQ(state.plane().rowDirection(), (CVector3{0, 1, 0}));
+    EXPECT_EQ(state.plane().columnDirection(), (CVector3{0, 0, -1}));
+    EXPECT_DOUBLE_EQ(state.plane().width(), 20.0);
+    EXPECT_DOUBLE_EQ(state.plane().height(), 30.0);
+    EXPECT_EQ(state.plane().centre(), (CVector3{10, 30, 15}));
+    EXPECT_EQ(state.plane().PlaneClass(), CImagePlane::kSagittal);
+}
+
+TEST(RecordingUiServices, RecordsAndAnswersInOrder) {
+    CRecordingUiServices ui;
+    ui.QueueAnswer(MessageResult::No);
+    EXPECT_EQ(ui.ShowMessage("a", MessageIcon::Question, MessageButtons::YesNo), MessageResult::No);
+    EXPECT_EQ(ui.ShowMessage("b", MessageIcon::Warning, MessageButtons::Ok), MessageResult::Ok);
+    ui.Beep();
+    {
+        CWaitCursor outer(ui);
+        CWaitCursor inner(ui);
+        EXPECT_EQ(ui.waitDepth(), 2);
+    }
+    EXPECT_EQ(ui.waitDepth(), 0);
+    EXPECT_EQ(ui.waitCursorsShown(), 1);
+    EXPECT_EQ(ui.beeps(), 1);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[1].text, "b");
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dcm/CDicomException.h"
+#include "display/ReadPixels.h"
+#include "tests/display/DisplayFixtures.h"
+
+namespace {
+
+using authoring::ImageSpec;
+using authoring::MakeImageDataSet;
+using displaytest::Load;
+using displaytest::Without;
+
+constexpr std::uint32_t kPixelData = 0x7FE00010;
+constexpr std::uint32_t kBitsStored = 0x00280101;
+constexpr std::uint32_t kBitsAllocated = 0x00280100;
+
+TEST(ReadPixels, PlacesRowMajorSamplesOfANonSquareImage) {
+    ImageSpec spec;
+    spec.columns = 256;
+    spec.rows = 192;
+    for (int i = 0; i < 256 * 192; ++i)
+        spec.pixels.push_back(static_cast<std::uint16_t>(i % 4093));
+    const auto image = Load(MakeImageDataSet(spec));
+    CImageData buffer;
+    ASSERT_TRUE(ReadPixels(*image, buffer));
+    ASSERT_EQ(buffer.width(), 256);
+    ASSERT_EQ(buffer.height(), 192);
+    EXPECT_EQ(buffer.maxValue(), 4096);
+    for (auto [c, r] :
+         {std::pair{0, 0}, std::pair{255, 0}, std::pair{0, 191}, std::pair{17, 100}, std::pair{255, 191}})
+        EXPECT_EQ(buffer.GetSample(c, r), (r * 256 + c) % 4093) << c << ", " << r;
+}
+
+TEST(ReadPixels, FailsOnPixelDataStoredAsBytes) {
+    ImageSpec spec;
+    const std::vector<std::uint8_t> bytes(32, 0x11);
+    const auto image = Load(Without(MakeImageDataSet(spec), {kPixelData}).OB(kPixelData, bytes));
+    CImageData buffer;
+    EXPECT_FALSE(ReadPixels(*image, buffer));
+    EXPECT_EQ(buffer.width(), 4);
+    for (std::uint16_t s : buffer.data())
+        EXPECT_EQ(s, 0);
+}
+
+TEST(ReadPixels, ShortPixelDataLeavesTheRestBlackAndReadsNothingBeyond) {
+    ImageSpec spec;
+    spec.rows = 3;
+    spec.columns = 4;
+    const std::vector<std::uint16_t> words = {1, 2, 3, 4, 5, 6}; // a row and a half
+    const auto image = Load(Without(MakeImageDataSet(spec), {kPixelData}).OW(kPixelData, words));
+    CImageData buffer;
+    EXPECT_FALSE(ReadPixels(*image, buffer));
+    const std::vector<std::uint16_t> expected = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.data().begin()));
+}
+
+TEST(ReadPixels, FailsWithoutPixelData) {
+    const auto image = Load(Without(MakeImageDataSet({}), {kPixelData}));
+    CImageData buffer;
+    EXPECT_FALSE(ReadPixels(*image, buffer));
+}
+
+TEST(ReadPixels, PassesOnAMissingSize) {
+    const auto image = Load(Without(MakeImageDataSet({}), {0x00280011}));
+    CImageData buffer;
+    try {
+        (void)ReadPixels(*image, buffer);
+        ADD_FAILURE() << "no exception";
+    } catch (const dcm::CDicomException& e) {
+        EXPECT_EQ(e.Message(), "image with no COLUMNS tag");
+    }
+}
+
+struct CeilingCase {
+    int bitsStored;
+    std::uint16_t maxValue;
+};
+
+TEST(ReadPixels, CeilingFollowsBitsStored) {
+    const CeilingCase cases[] = {{8, 4096}, {12, 4096}, {13, 8191}, {15, 32767}, {16, 65535}};
+    for (const auto& c : cases) {
+        ImageSpec spec;
+        spec.bitsStored = c.bitsStored;
+        const auto image = Load(MakeImageDataSet(spec));
+        CImageData buffer;
+        ASSERT_TRUE(ReadPixels(*image, buffer));
+        EXPECT_EQ(buffer.maxValue(), c.maxValue) << c.bitsStored;
+    }
+}
+
+TEST(ReadPixels, BitsStoredFallsBackToBitsAllocated) {
+    ImageSpec spec;
+    spec.bitsStored = 12;
+    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(spec), {kBitsStored}))), 16);
+    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(spec), {kBitsStored, kBitsAllocated}))), 16);
+    spec.bitsAllocated = 8;
+    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(spec), {kBitsStored}))), 8);
+}
+
+} // namespace
