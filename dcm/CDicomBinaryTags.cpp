@@ -4,6 +4,9 @@
 #include <iomanip>
 
 #include "dcm/CDicomException.h"
+#include "dcm/CDicomSequence.h"
+#include "dcm/CDicomTagStream.h"
+#include "dcm/Tag.h"
 #include "dcm/CDicomStream.h"
 
 namespace dcm {
@@ -129,8 +132,18 @@ void CDicomTag_OB::PrintValue(std::ostream& out) const {
 
 void CDicomTag_UN::Read(CDicomIStream& in, const CDicomDictionary& dictionary,
                         const CDicomTagFactory& factory, CDicomTagStream* owner, unsigned flags) {
-    if (Length() == kUndefinedLength)
+    if (Length() == kUndefinedLength) {
+        // A sequence whose VR could not be known: a private one in implicit VR, or an
+        // explicit UN of undefined length, whose content is implicit VR little endian.
+        // Its items are read through to their delimiter and dropped, so that none of
+        // their elements can land in (and overwrite) the enclosing data set.
+        CDicomTag_SQ skipped(DicomTagHeader{Tag(), vr::SQ, kUndefinedLength});
+        const bool bigEndian = in.bigEndian;
+        in.bigEndian = false;
+        CDicomTagStream::ReadSequence(skipped, in, dictionary, factory, kImplicitLittleEndian);
+        in.bigEndian = bigEndian;
         return;
+    }
     CDicomByteTag::Read(in, dictionary, factory, owner, flags);
 }
 

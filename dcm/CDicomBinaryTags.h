@@ -112,8 +112,8 @@ protected:
     void PrintValue(std::ostream& out) const override;
 };
 
-// An element of unknown VR. One of undefined length (a private sequence in implicit
-// VR) reads nothing: what it held is then read as elements of the enclosing data set.
+// An element of unknown VR. One of undefined length is a sequence the reader cannot
+// interpret (a private one in implicit VR): it is read through and holds no bytes.
 class CDicomTag_UN : public CDicomByteTag {
 public:
     using CDicomByteTag::CDicomByteTag;

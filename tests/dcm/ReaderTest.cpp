@@ -258,18 +258,43 @@ TEST(Reader, ImplicitPrivateElementIsRawBytes) {
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::vector<std::uint8_t>(raw, raw + 4));
 }
 
-TEST(Reader, ImplicitPrivateSequenceOfUndefinedLengthIsFlattened) {
-    CDataSetBuilder item;
-    item.Text(MakeTag(0x0008, 0x0060), "CS", "MR");
+TEST(Reader, PrivateSequenceOfUnknownVRIsReadThroughAndDropped) {
+    // The inner Patient's Name must not replace the outer one.
+    CDataSetBuilder inner;
+    inner.Text(MakeTag(0x0010, 0x0010), "PN", "INNER^OTHER");
     CDataSetBuilder ds;
-    ds.Sequence(MakeTag(0x0009, 0x1010), {item}, {true, true}).US(MakeTag(0x0028, 0x0010), {3});
-    dcm::CDicomTagStream read;
-    const auto r = ReadBytes(read, Part10(ds, Syntax::ImplicitLittle));
-    ASSERT_TRUE(r.ok) << r.failure;
-    EXPECT_EQ(Element<dcm::CDicomTag_UN>(read, MakeTag(0x0009, 0x1010)).Bytes().size(), 0u);
-    EXPECT_NE(dynamic_cast<const dcm::CDicomTag_SQItem*>(read.FindTag(dcm::tags::Item)), nullptr);
-    EXPECT_EQ(Element<dcm::CDicomTag_CS>(read, MakeTag(0x0008, 0x0060)).Values().front(), "MR");
-    EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 3);
+    ds.Text(MakeTag(0x0010, 0x0010), "PN", "OUTER^PATIENT")
+        .Sequence(MakeTag(0x0019, 0x1001), {inner, inner}, {true, true})
+        .US(MakeTag(0x0028, 0x0010), {3});
+    // Implicit VR, and explicit VR where the sequence arrives as UN with its content
+    // in implicit VR.
+    auto explicitUN = ds;
+    auto* sequence = explicitUN.Find(MakeTag(0x0019, 0x1001));
+    const auto content = [&] {
+        CDataSetBuilder only;
+        only.Add(*sequence);
+        auto bytes = only.Encode(Syntax::ImplicitLittle);
+        return std::vector<std::uint8_t>(bytes.begin() + 8, bytes.end()); // after tag and length
+    }();
+    explicitUN = CDataSetBuilder{};
+    explicitUN.Text(MakeTag(0x0010, 0x0010), "PN", "OUTER^PATIENT")
+        .Raw(MakeTag(0x0019, 0x1001), "UN", content, 0xFFFFFFFF)
+        .US(MakeTag(0x0028, 0x0010), {3});
+    const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+        {"implicit", Part10(ds, Syntax::ImplicitLittle)},
+        {"explicit UN", Part10(explicitUN, Syntax::ExplicitLittle)},
+        {"big endian UN", Part10(explicitUN, Syntax::ExplicitBig)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        dcm::CDicomTagStream read;
+        const auto r = ReadBytes(read, bytes);
+        ASSERT_TRUE(r.ok) << r.failure;
+        EXPECT_EQ(Element<dcm::CDicomTag_PN>(read, MakeTag(0x0010, 0x0010)).Values().front(), "OUTER^PATIENT");
+        EXPECT_EQ(Element<dcm::CDicomTag_UN>(read, MakeTag(0x0019, 0x1001)).Bytes().size(), 0u);
+        EXPECT_EQ(read.FindTag(dcm::tags::Item), nullptr);
+        EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 3);
+    }
 }
 
 TEST(Reader, LaterDuplicateReplacesEarlierAndOrderIsByTag) {

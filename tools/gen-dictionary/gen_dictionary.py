@@ -40,7 +40,10 @@ Which rows make up the table (1550 of them):
    - (6000,0004) "ZonalMap" has VM 1-0;
    - (0028,3006) LUTData keeps the older "xs" (US or SS);
    - the names ShutterOverlayGroup, Reference, TextComments and
-     ResultsComments occur a second time, on tags the standard leaves free.
+     ResultsComments occur a second time, on tags the standard leaves free;
+   - two errata of the source table are corrected to the standard's VR:
+     (0040,0253) PerformedProcedureStepID SH and (0018,1450)
+     ColumnAngulation DS.
 
 Output format: one line per tag, ascending, every line ending in CR LF; group
 and element as four lowercase hex digits, VR, VM padded to 5, name padded to
@@ -75,6 +78,10 @@ OWN_ROWS = [
     (0x00201021, "CS", "1-n", "Reference"),
     (0x60004000, "LT", "1-n", "TextComments"),
     (0x40084001, "ST", "1", "ResultsComments"),
+    # Errata of the source table: scanners write these with the standard's VR,
+    # and an explicit VR that differs from the table fails the whole file.
+    (0x00400253, "SH", "1", "PerformedProcedureStepID"),
+    (0x00181450, "DS", "1", "ColumnAngulation"),
 ]
 UNPADDED_TAGS = {0x00080005}
 
