@@ -26,7 +26,7 @@ Every file ends in one class:
                  dictionary or unknown, a text value failing its syntax check, a transfer
                  syntax other than the three uncompressed ones)
   divergent      agrees with the model, but the model departs from DCMTK for a documented
-                 rule of our reader outside that list (undefined-length UN read in place,
+                 rule of our reader outside that list (undefined-length UN read through and dropped,
                  meta group without its length, transfer syntax UID failing its syntax,
                  nesting limit, old dictionary or pseudo-VR in implicit VR, a repeated tag)
   both-reject    DCMTK cannot read the file either; pixra-dump failed with one of our
@@ -77,7 +77,7 @@ READER_MESSAGES = {"EOF", "!good stream", "no DICM tag on stream", "unexpetecd e
 
 # Reasons the model records; the first group is what the acceptance rules allow.
 REFUSALS = {"invalid-vr", "invalid-value", "unknown-syntax", "not-part10"}
-DIVERGENCES = {"undefined-un-in-place", "meta-without-length", "syntax-uid-invalid", "nesting-limit",
+DIVERGENCES = {"unknown-sequence-dropped", "meta-without-length", "syntax-uid-invalid", "nesting-limit",
                "dictionary-vr-implicit", "unknown-tag-implicit", "pseudo-vr-implicit", "duplicate-tag",
                "item-outside-item"}
 
@@ -559,12 +559,15 @@ class ReaderModel:
         if tok.container and tok.vr != "SQ" and tok.value.startswith("(PixelSequence"):
             raise Unmodelled("encapsulated pixel data")
         if vr == "UN" and tok.length is UNDEFINED:
-            if tok.container and self.explicit:
-                # Its items are in implicit VR; we go on reading them as explicit VR.
-                raise Unmodelled("%s: undefined-length UN in explicit VR, read in place as explicit VR"
-                                 % fmt_tag(tag))
             if tok.container:
-                self.reasons.add("undefined-un-in-place")
+                # Our reader reads such a sequence through in implicit VR and drops it.
+                saved = self.explicit
+                self.explicit = False
+                try:
+                    self.read_sequence(tok, depth + 1)
+                finally:
+                    self.explicit = saved
+                self.reasons.add("unknown-sequence-dropped")
             return Expected(tag, "UN", text="<unknown>")
         if vr in ("UN", "OB", "OW"):
             self.skip_content(tok)
