@@ -28,13 +28,13 @@ public:
     // Sizes the bitmap; the storage is kept when the size does not change.
     void Create(int width, int height);
 
-    const CBitmapInfoHeader& header() const { return m_header; }
-    int width() const { return m_header.width; }
-    int height() const { return m_header.height; }
+    const CBitmapInfoHeader& Header() const { return m_header; }
+    int Width() const { return m_header.width; }
+    int Height() const { return m_header.height; }
     // Bytes per row in memory, a multiple of 4.
     int Stride() const { return m_stride; }
     // The bottom-up pixel rows, as a blit takes them.
-    std::span<const std::uint8_t> bits() const { return m_bits; }
+    std::span<const std::uint8_t> Bits() const { return m_bits; }
     // Row y of the picture counted from the top.
     std::uint8_t* PictureRow(int y) {
         return m_bits.data() +

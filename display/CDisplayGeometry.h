@@ -90,10 +90,10 @@ public:
     // The saved text parsed against this image, with its invalid parts replaced.
     CZoomPersistentData SavedState() const;
 
-    const CViewportRecord& viewportRecord() const { return m_view; }
+    const CViewportRecord& ViewportRecord() const { return m_view; }
     const CRect& viewport() const { return m_view.viewport; }
     double zoom() const { return m_view.zoom; }
-    const CDisplayRecord& displayRecord() const { return m_display; }
+    const CDisplayRecord& DisplayRecord() const { return m_display; }
     int orientation() const { return m_display.orientation; }
     int lastCellWidth() const { return m_lastCellWidth; }
     int lastCellHeight() const { return m_lastCellHeight; }

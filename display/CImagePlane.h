@@ -40,11 +40,11 @@ public:
     // A direction divided by its length, unless that length is 0 or already 1.
     static CVector3 NormaliseDirection(const CVector3& v);
 
-    const CVector3& centre() const { return m_centre; }
-    const CVector3& rowDirection() const { return m_row; }
-    const CVector3& columnDirection() const { return m_column; }
-    double width() const { return m_width; }
-    double height() const { return m_height; }
+    const CVector3& Centre() const { return m_centre; }
+    const CVector3& RowDirection() const { return m_row; }
+    const CVector3& ColumnDirection() const { return m_column; }
+    double Width() const { return m_width; }
+    double Height() const { return m_height; }
 
     CVector3 Normal() const { return m_row.Cross(m_column); }
     // 1 (sagittal) when |nx| is at least both others, else 0 (transverse) when |nz| is,

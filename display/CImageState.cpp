@@ -128,7 +128,7 @@ const CDisplayBitmap& CImageState::GetBitmap() {
         ++m_counts.zoomed;
     }
     if (!m_bitmapValid) {
-        BuildBitmap(m_zoomedPixels, m_drawOffset, m_geometry.displayRecord(), m_lut, m_format, m_bitmap);
+        BuildBitmap(m_zoomedPixels, m_drawOffset, m_geometry.DisplayRecord(), m_lut, m_format, m_bitmap);
         m_bitmapValid = true;
         ++m_counts.bitmap;
     }

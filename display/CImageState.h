@@ -95,8 +95,8 @@ public:
 
     const dcm::CDicomImage& image() const { return m_image; }
     const CLut& lut() const { return m_lut; }
-    const CDisplayGeometry& geometry() const { return m_geometry; }
-    const CWindowSetting& initialWindow() const { return m_initialWindow; }
+    const CDisplayGeometry& Geometry() const { return m_geometry; }
+    const CWindowSetting& InitialWindow() const { return m_initialWindow; }
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
     const std::array<double, 2>& pixelSpacing() const { return m_pixelSpacing; }
@@ -106,14 +106,14 @@ public:
     const std::string& speciesText() const { return m_speciesText; }
     const CImageDataSerializable& sourcePixels() const { return m_sourcePixels; }
     const CImageDataSerializable& zoomedPixels() const { return m_zoomedPixels; }
-    CPoint drawOffset() const { return m_drawOffset; }
-    CSampleFormat sampleFormat() const { return m_format; }
-    bool isSigned() const { return m_format.isSigned; }
+    CPoint DrawOffset() const { return m_drawOffset; }
+    CSampleFormat SampleFormat() const { return m_format; }
+    bool IsSigned() const { return m_format.isSigned; }
     const CImagePlane& plane() const { return m_plane; }
     double sliceThickness() const { return m_sliceThickness; }
     bool tracksUnreadable() const { return m_tracksUnreadable; }
     bool clipsUnreadable() const { return m_clipsUnreadable; }
-    const CPipelineCounts& pipelineCounts() const { return m_counts; }
+    const CPipelineCounts& PipelineCounts() const { return m_counts; }
 
 private:
     void ReadGeometryAttributes();

@@ -25,11 +25,11 @@ public:
     // The answers the next messages get, in order.
     void QueueAnswer(MessageResult answer) { m_answers.push_back(answer); }
 
-    const std::vector<Message>& messages() const { return m_messages; }
-    int beeps() const { return m_beeps; }
+    const std::vector<Message>& Messages() const { return m_messages; }
+    int Beeps() const { return m_beeps; }
     // How deep the wait cursor is nested now, and how often it was shown at all.
-    int waitDepth() const { return m_waitDepth; }
-    int waitCursorsShown() const { return m_waitCursorsShown; }
+    int WaitDepth() const { return m_waitDepth; }
+    int WaitCursorsShown() const { return m_waitCursorsShown; }
     void Clear();
 
 private:

@@ -86,7 +86,7 @@ void WindowChange(benchmark::State& state) {
         ++step;
         auto start = Clock::now();
         const bool changed = imageState.SetWindow(2048 + (step & 1), 4000, false);
-        benchmark::DoNotOptimize(imageState.GetBitmap().dib.bits().data());
+        benchmark::DoNotOptimize(imageState.GetBitmap().dib.Bits().data());
         const double elapsed = Since(start);
         ours += elapsed;
         state.SetIterationTime(elapsed);
@@ -122,7 +122,7 @@ void ZoomedRepaint(benchmark::State& state) {
         auto start = Clock::now();
         const CPoint offset = ResampleRegion(source, zoomed, {0, 0, 512, 512}, 2.0, weights);
         BuildBitmap(zoomed, offset, {0, 1024, 1024}, lut, {}, bitmap);
-        benchmark::DoNotOptimize(bitmap.dib.bits().data());
+        benchmark::DoNotOptimize(bitmap.dib.Bits().data());
         const double elapsed = Since(start);
         ours += elapsed;
         state.SetIterationTime(elapsed);
@@ -153,7 +153,7 @@ void PanStep(benchmark::State& state) {
         auto start = Clock::now();
         if (!imageState.Pan(direction, direction, 768, 768))
             state.SkipWithError("pan did not move");
-        benchmark::DoNotOptimize(imageState.GetBitmap().dib.bits().data());
+        benchmark::DoNotOptimize(imageState.GetBitmap().dib.Bits().data());
         const double elapsed = Since(start);
         ours += elapsed;
         state.SetIterationTime(elapsed);
@@ -163,7 +163,7 @@ void PanStep(benchmark::State& state) {
         reference += Since(start);
     }
     Report(state, ours, reference);
-    state.counters["zoom"] = imageState.geometry().zoom();
+    state.counters["zoom"] = imageState.Geometry().zoom();
     state.counters["zoomed_side"] = imageState.zoomedPixels().width();
     state.counters["weight_tables_computed"] = static_cast<double>(weights.Computations() - computedBefore);
 }
@@ -196,8 +196,8 @@ void CopyGeometryAcrossSeries(benchmark::State& state) {
         state.SetIterationTime(elapsed);
         start = Clock::now();
         for (int i = 1; i < kImages; ++i) {
-            records[static_cast<std::size_t>(i)] = source.geometry().viewportRecord();
-            displays[static_cast<std::size_t>(i)] = source.geometry().displayRecord();
+            records[static_cast<std::size_t>(i)] = source.Geometry().ViewportRecord();
+            displays[static_cast<std::size_t>(i)] = source.Geometry().DisplayRecord();
         }
         benchmark::DoNotOptimize(records.data());
         benchmark::DoNotOptimize(displays.data());

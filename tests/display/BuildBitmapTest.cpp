@@ -42,8 +42,8 @@ TEST(BuildBitmap, PlacesEverySampleWhereTheOrientationSendsIt) {
         BuildBitmap(buffer, offset, display, lut, {}, bitmap);
         EXPECT_EQ(bitmap.displayedWidth, code % 2 ? 5 : 8);
         EXPECT_EQ(bitmap.displayedHeight, code % 2 ? 8 : 5);
-        EXPECT_EQ(bitmap.dib.width(), code % 2 ? 2 : 3);
-        EXPECT_EQ(bitmap.dib.height(), code % 2 ? 3 : 2);
+        EXPECT_EQ(bitmap.dib.Width(), code % 2 ? 2 : 3);
+        EXPECT_EQ(bitmap.dib.Height(), code % 2 ? 3 : 2);
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 3; ++x) {
                 const CPoint shown = orientation::ToDisplay(code, {x + offset.x, y + offset.y}, 8, 5);
@@ -69,7 +69,7 @@ TEST(BuildBitmap, StoresRowsBottomUpPaddedToFourBytes) {
     const CLut lut = RampLut();
     CDisplayBitmap bitmap;
     BuildBitmap(buffer, {0, 0}, {0, 3, 2}, lut, {}, bitmap);
-    const CBitmapInfoHeader& h = bitmap.dib.header();
+    const CBitmapInfoHeader& h = bitmap.dib.Header();
     EXPECT_EQ(h.size, 40u);
     EXPECT_EQ(h.planes, 1);
     EXPECT_EQ(h.bitCount, 24);
@@ -78,10 +78,10 @@ TEST(BuildBitmap, StoresRowsBottomUpPaddedToFourBytes) {
     EXPECT_EQ(h.yPelsPerMeter, 2835);
     EXPECT_EQ(bitmap.dib.Stride(), 12);
     EXPECT_EQ(h.sizeImage, 24u);
-    ASSERT_EQ(bitmap.dib.bits().size(), 24u);
+    ASSERT_EQ(bitmap.dib.Bits().size(), 24u);
     // The picture's top-left sample is the first pixel of the last row in memory.
-    EXPECT_EQ(bitmap.dib.bits()[12], lut.table()[buffer.GetSample(0, 0)]);
-    EXPECT_EQ(bitmap.dib.bits()[0], lut.table()[buffer.GetSample(0, 1)]);
+    EXPECT_EQ(bitmap.dib.Bits()[12], lut.table()[buffer.GetSample(0, 0)]);
+    EXPECT_EQ(bitmap.dib.Bits()[0], lut.table()[buffer.GetSample(0, 1)]);
 }
 
 TEST(BuildBitmap, BackgroundIsTheGreyOfTheFirstEntry) {
@@ -96,8 +96,8 @@ TEST(BuildBitmap, EmptyBufferGivesAnEmptyDataPart) {
     CDisplayBitmap bitmap;
     BuildBitmap(CImageData{}, {0, 0}, {0, 10, 10}, RampLut(), {}, bitmap);
     EXPECT_EQ(bitmap.displayedWidth, 10);
-    EXPECT_EQ(bitmap.dib.width(), 0);
-    EXPECT_TRUE(bitmap.dib.bits().empty());
+    EXPECT_EQ(bitmap.dib.Width(), 0);
+    EXPECT_TRUE(bitmap.dib.Bits().empty());
 }
 
 struct GreyCase {

@@ -18,9 +18,9 @@ TEST(Geometry, SquareImageFitsTheShorterSideOfAWideCell) {
     EXPECT_TRUE(g.FitToCell(512, 400).viewport);
     EXPECT_EQ(g.viewport(), (CRect{0, 0, 256, 256}));
     EXPECT_DOUBLE_EQ(g.zoom(), 400.0 / 256.0);
-    EXPECT_EQ(g.displayRecord().DisplayedWidth(), 400);
-    EXPECT_EQ(g.displayRecord().DisplayedHeight(), 400);
-    EXPECT_EQ(512 / 2 - g.displayRecord().DisplayedWidth() / 2, 56); // background left and right
+    EXPECT_EQ(g.DisplayRecord().DisplayedWidth(), 400);
+    EXPECT_EQ(g.DisplayRecord().DisplayedHeight(), 400);
+    EXPECT_EQ(512 / 2 - g.DisplayRecord().DisplayedWidth() / 2, 56); // background left and right
     EXPECT_FALSE(g.refitPending());
     EXPECT_EQ(g.lastCellWidth(), 512);
     EXPECT_EQ(g.lastCellHeight(), 400);
@@ -41,7 +41,7 @@ TEST(Geometry, OddWidthStartsOneColumnNarrowerShiftedByOne) {
     const CDisplayGeometry g = Geometry(255, 200);
     EXPECT_EQ(g.viewport(), (CRect{1, 0, 255, 200}));
     EXPECT_DOUBLE_EQ(g.zoom(), 1.0);
-    EXPECT_EQ(g.displayRecord().displayWidth, 254);
+    EXPECT_EQ(g.DisplayRecord().displayWidth, 254);
 }
 
 struct SavedCase {
@@ -244,8 +244,8 @@ TEST(Geometry, OrientationCommandsMarkOnlyTheBitmap) {
     const CGeometryChange change = g.ApplyOrientation(orientation::kRotateRight, false);
     EXPECT_TRUE(change.orientation);
     EXPECT_FALSE(change.viewport);
-    EXPECT_EQ(g.displayRecord().DisplayedWidth(), 32);
-    EXPECT_EQ(g.displayRecord().DisplayedHeight(), 64);
+    EXPECT_EQ(g.DisplayRecord().DisplayedWidth(), 32);
+    EXPECT_EQ(g.DisplayRecord().DisplayedHeight(), 64);
     EXPECT_FALSE(g.ApplyOrientation(1, true).Any());
     EXPECT_TRUE(g.ApplyOrientation(orientation::kAsStored, true).orientation);
     EXPECT_EQ(g.orientation(), 0);
@@ -266,7 +266,7 @@ TEST(Geometry, SetViewportMakesTheRectangleSquare) {
         g.SetViewport(c.rect, 2.0);
         EXPECT_EQ(g.viewport(), c.expected);
         EXPECT_DOUBLE_EQ(g.zoom(), 2.0);
-        EXPECT_EQ(g.displayRecord().displayWidth, 2 * c.expected.Width());
+        EXPECT_EQ(g.DisplayRecord().displayWidth, 2 * c.expected.Width());
     }
 }
 
@@ -297,7 +297,7 @@ TEST(Geometry, CopyRescalesToAnotherPixelSpacing) {
     // Half the pixels at twice the size: the same field of view on the screen.
     EXPECT_DOUBLE_EQ(target.zoom(), 8.0);
     EXPECT_EQ(target.viewport(), (CRect{31, 31, 96, 96}));
-    EXPECT_EQ(target.displayRecord().displayWidth, source.displayRecord().displayWidth);
+    EXPECT_EQ(target.DisplayRecord().displayWidth, source.DisplayRecord().displayWidth);
 }
 
 TEST(Geometry, CopiedMirrorBecomesFlipOnATransposedImage) {

@@ -6,15 +6,15 @@ namespace {
 
 TEST(ImagePlane, DefaultIsATransverseSquareAtTheOrigin) {
     const CImagePlane plane;
-    EXPECT_EQ(plane.centre(), (CVector3{50, 50, 0}));
-    EXPECT_EQ(plane.width(), 100.0);
+    EXPECT_EQ(plane.Centre(), (CVector3{50, 50, 0}));
+    EXPECT_EQ(plane.Width(), 100.0);
     EXPECT_EQ(plane.PlaneClass(), CImagePlane::kTransverse);
 }
 
 TEST(ImagePlane, CentreLiesHalfTheSizeAlongRowsAndColumns) {
     // A sagittal slice: rows along y, columns along -z.
     const CImagePlane plane({10, -100, 80}, {0, 1, 0}, {0, 0, -1}, 200, 120);
-    EXPECT_EQ(plane.centre(), (CVector3{10, 0, 20}));
+    EXPECT_EQ(plane.Centre(), (CVector3{10, 0, 20}));
     EXPECT_EQ(plane.PlaneClass(), CImagePlane::kSagittal);
     const CDoublePoint corner = plane.ToPlane({10, -100, 80});
     EXPECT_DOUBLE_EQ(corner.x, -100);

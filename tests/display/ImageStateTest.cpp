@@ -57,23 +57,23 @@ TEST_F(ImageState, IsBuiltFromTheImageAttributes) {
     EXPECT_EQ(state.lut().entryCount(), 4096);
     EXPECT_EQ(state.lut().centre(), 1000);
     EXPECT_EQ(state.lut().width(), 500);
-    EXPECT_FALSE(state.isSigned());
+    EXPECT_FALSE(state.IsSigned());
     EXPECT_EQ(state.sourcePixels().width(), 20);
-    EXPECT_EQ(state.plane().centre(), (CVector3{0, 0, 0})); // the writer centres the image on the origin
-    EXPECT_TRUE(state.geometry().refitPending());
-    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_EQ(state.plane().Centre(), (CVector3{0, 0, 0})); // the writer centres the image on the origin
+    EXPECT_TRUE(state.Geometry().refitPending());
+    EXPECT_TRUE(m_ui.Messages().empty());
     EXPECT_FALSE(state.TakeUnreadableFlags());
 }
 
 TEST_F(ImageState, WithoutSavedZoomShowsTheWholeImageFitted) {
     CImageState& state = Build(Spec(16));
     EXPECT_TRUE(state.FitToCell(512, 400));
-    EXPECT_EQ(state.geometry().viewport(), (CRect{0, 0, 16, 16}));
-    EXPECT_DOUBLE_EQ(state.geometry().zoom(), 25.0);
-    EXPECT_EQ(state.geometry().orientation(), 0);
+    EXPECT_EQ(state.Geometry().viewport(), (CRect{0, 0, 16, 16}));
+    EXPECT_DOUBLE_EQ(state.Geometry().zoom(), 25.0);
+    EXPECT_EQ(state.Geometry().orientation(), 0);
     const CDisplayBitmap& bitmap = state.GetBitmap();
     EXPECT_EQ(bitmap.displayedWidth, 400);
-    EXPECT_EQ(bitmap.dib.width(), 400);
+    EXPECT_EQ(bitmap.dib.Width(), 400);
 }
 
 TEST_F(ImageState, SavedZoomTextDrivesTheFit) {
@@ -81,8 +81,8 @@ TEST_F(ImageState, SavedZoomTextDrivesTheFit) {
         Build(displaytest::WithPrivateText(MakeImageDataSet(Spec(16)), "Zoom", "1 0 0 16 16 0.5 0.5 2"));
     EXPECT_EQ(state.zoomText(), "1 0 0 16 16 0.5 0.5 2");
     state.FitToCell(64, 64);
-    EXPECT_DOUBLE_EQ(state.geometry().zoom(), 2.0);
-    EXPECT_EQ(state.geometry().orientation(), orientation::kRotate180);
+    EXPECT_DOUBLE_EQ(state.Geometry().zoom(), 2.0);
+    EXPECT_EQ(state.Geometry().orientation(), orientation::kRotate180);
 }
 
 TEST_F(ImageState, ResetLutReturnsToTheFileWindow) {
@@ -115,7 +115,7 @@ TEST_F(ImageState, SignedImageRendersMidGreyAtZero) {
     spec.pixelRepresentation = 1;
     spec.pixels = displaytest::Words({-1000, 0, 1000});
     CImageState& state = Build(spec);
-    ASSERT_TRUE(state.isSigned());
+    ASSERT_TRUE(state.IsSigned());
     state.SetViewport({0, 0, 3, 1}, 1.0); // made square: 3 x 3 around the row
     const CDisplayBitmap& bitmap = state.GetBitmap();
     const std::uint8_t* row = bitmap.dib.PictureRow(0);
@@ -154,7 +154,7 @@ TEST_F(ImageState, SixteenBitImageZoomedKeepsValuesAboveTheTwelveBitCeiling) {
     CImageState& state = Build(spec);
     EXPECT_EQ(state.lut().entryCount(), 65536);
     state.FitToCell(16, 16);
-    ASSERT_DOUBLE_EQ(state.geometry().zoom(), 2.0);
+    ASSERT_DOUBLE_EQ(state.Geometry().zoom(), 2.0);
     state.GetBitmap();
     const auto zoomed = state.zoomedPixels().data();
     ASSERT_EQ(zoomed.size(), 256u);
@@ -166,19 +166,19 @@ TEST_F(ImageState, PaintingTwiceWithoutChangesBuildsOnce) {
     state.FitToCell(32, 32);
     state.GetBitmap();
     state.GetBitmap();
-    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 1, 1}));
+    EXPECT_EQ(state.PipelineCounts(), (CPipelineCounts{1, 1, 1}));
     ASSERT_TRUE(state.SetWindow(100, 100, false));
     state.GetBitmap();
-    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 1, 2}));
+    EXPECT_EQ(state.PipelineCounts(), (CPipelineCounts{1, 1, 2}));
     ASSERT_TRUE(state.ZoomBy(2.0, 32, 32));
     state.GetBitmap();
-    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 2, 3}));
+    EXPECT_EQ(state.PipelineCounts(), (CPipelineCounts{1, 2, 3}));
     ASSERT_TRUE(state.ApplyOrientation(orientation::kMirror, false));
     state.GetBitmap();
-    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{1, 2, 4}));
+    EXPECT_EQ(state.PipelineCounts(), (CPipelineCounts{1, 2, 4}));
     state.ResetState(StateMask::kFilter);
     state.GetBitmap();
-    EXPECT_EQ(state.pipelineCounts(), (CPipelineCounts{2, 3, 5}));
+    EXPECT_EQ(state.PipelineCounts(), (CPipelineCounts{2, 3, 5}));
 }
 
 TEST_F(ImageState, CopiesGeometryAndResetsEveryAspect) {
@@ -189,18 +189,18 @@ TEST_F(ImageState, CopiesGeometryAndResetsEveryAspect) {
     source.ApplyOrientation(orientation::kRotateRight, false);
     target.GetBitmap();
     target.CopyStateFrom(source, StateMask::kGeometry);
-    EXPECT_EQ(target.geometry().viewportRecord(), source.geometry().viewportRecord());
-    EXPECT_EQ(target.geometry().orientation(), 1);
-    EXPECT_EQ(target.geometry().lastCellWidth(), 64);
+    EXPECT_EQ(target.Geometry().ViewportRecord(), source.Geometry().ViewportRecord());
+    EXPECT_EQ(target.Geometry().orientation(), 1);
+    EXPECT_EQ(target.Geometry().lastCellWidth(), 64);
     target.GetBitmap();
-    EXPECT_EQ(target.pipelineCounts().zoomed, 2);
+    EXPECT_EQ(target.PipelineCounts().zoomed, 2);
     ASSERT_TRUE(target.SetWindow(5, 5, true));
 
     target.ResetState(StateMask::kAll);
-    EXPECT_EQ(target.geometry().viewport(), (CRect{0, 0, 16, 16}));
-    EXPECT_DOUBLE_EQ(target.geometry().zoom(), 1.0);
-    EXPECT_EQ(target.geometry().orientation(), 0);
-    EXPECT_TRUE(target.geometry().refitPending());
+    EXPECT_EQ(target.Geometry().viewport(), (CRect{0, 0, 16, 16}));
+    EXPECT_DOUBLE_EQ(target.Geometry().zoom(), 1.0);
+    EXPECT_EQ(target.Geometry().orientation(), 0);
+    EXPECT_TRUE(target.Geometry().refitPending());
     EXPECT_EQ(target.lut().centre(), 1000);
 }
 
@@ -210,9 +210,9 @@ TEST_F(ImageState, TakesTheCellSizeOfAnotherImage) {
     source.FitToCell(100, 80);
     target.GetBitmap();
     target.TakeCellSizeFrom(source);
-    EXPECT_EQ(target.geometry().lastCellWidth(), 100);
+    EXPECT_EQ(target.Geometry().lastCellWidth(), 100);
     target.GetBitmap();
-    EXPECT_EQ(target.pipelineCounts().zoomed, 2);
+    EXPECT_EQ(target.PipelineCounts().zoomed, 2);
 }
 
 struct MissingMandatory {
@@ -236,7 +236,7 @@ TEST_F(ImageState, CannotBeBuiltWithoutSizeOrPixels) {
             EXPECT_EQ(e.Message(), c.message);
         }
     }
-    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_TRUE(m_ui.Messages().empty());
 }
 
 TEST_F(ImageState, TakesDefaultsForWhatADisplayCanDoWithout) {
@@ -247,19 +247,19 @@ TEST_F(ImageState, TakesDefaultsForWhatADisplayCanDoWithout) {
     CImageState& state = Build(dataSet);
     EXPECT_EQ(state.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
     EXPECT_DOUBLE_EQ(state.sliceThickness(), 0.0);
-    EXPECT_EQ(state.plane().centre(), (CVector3{1, 1, 0}));
-    EXPECT_EQ(state.plane().rowDirection(), (CVector3{1, 0, 0}));
-    EXPECT_EQ(state.plane().columnDirection(), (CVector3{0, 1, 0}));
-    EXPECT_FALSE(state.isSigned());
+    EXPECT_EQ(state.plane().Centre(), (CVector3{1, 1, 0}));
+    EXPECT_EQ(state.plane().RowDirection(), (CVector3{1, 0, 0}));
+    EXPECT_EQ(state.plane().ColumnDirection(), (CVector3{0, 1, 0}));
+    EXPECT_FALSE(state.IsSigned());
     EXPECT_EQ(state.lut().entryCount(), 65536); // Bits Allocated 16
     // The window spans the stored values 100 .. 400.
-    EXPECT_EQ(state.initialWindow(), (CWindowSetting{250, 301, false}));
+    EXPECT_EQ(state.InitialWindow(), (CWindowSetting{250, 301, false}));
     EXPECT_EQ(state.lut().centre(), 250);
     ASSERT_TRUE(state.SetWindow(10, 10, false));
     state.ResetState(StateMask::kLut);
     EXPECT_EQ(state.lut().centre(), 250);
     EXPECT_EQ(state.lut().width(), 301);
-    EXPECT_TRUE(m_ui.messages().empty());
+    EXPECT_TRUE(m_ui.Messages().empty());
 }
 
 TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheStateStillBuilt) {
@@ -272,14 +272,14 @@ TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheStateStillBuilt) {
     for (const auto& dataSet : cases) {
         m_ui.Clear();
         CImageState& state = Build(dataSet);
-        ASSERT_EQ(m_ui.messages().size(), 1u);
-        EXPECT_EQ(m_ui.messages()[0],
+        ASSERT_EQ(m_ui.Messages().size(), 1u);
+        EXPECT_EQ(m_ui.Messages()[0],
                   (CRecordingUiServices::Message{"Error: reading pixel data!", MessageIcon::Error,
                                                  MessageButtons::Ok}));
         EXPECT_EQ(state.sourcePixels().width(), 4);
         EXPECT_EQ(state.sourcePixels().GetSample(3, 3), 0);
         state.FitToCell(8, 8);
-        EXPECT_EQ(state.GetBitmap().dib.width(), 8);
+        EXPECT_EQ(state.GetBitmap().dib.Width(), 8);
     }
 }
 
@@ -296,11 +296,11 @@ TEST_F(ImageState, PlaneNormalisesItsDirections) {
         .Text(0x00200037, "DS", "0\\2\\0\\0\\0\\-1")
         .Text(0x00280030, "DS", "2\\3");
     CImageState& state = Build(dataSet);
-    EXPECT_EQ(state.plane().rowDirection(), (CVector3{0, 1, 0}));
-    EXPECT_EQ(state.plane().columnDirection(), (CVector3{0, 0, -1}));
-    EXPECT_DOUBLE_EQ(state.plane().width(), 20.0);
-    EXPECT_DOUBLE_EQ(state.plane().height(), 30.0);
-    EXPECT_EQ(state.plane().centre(), (CVector3{10, 30, 15}));
+    EXPECT_EQ(state.plane().RowDirection(), (CVector3{0, 1, 0}));
+    EXPECT_EQ(state.plane().ColumnDirection(), (CVector3{0, 0, -1}));
+    EXPECT_DOUBLE_EQ(state.plane().Width(), 20.0);
+    EXPECT_DOUBLE_EQ(state.plane().Height(), 30.0);
+    EXPECT_EQ(state.plane().Centre(), (CVector3{10, 30, 15}));
     EXPECT_EQ(state.plane().PlaneClass(), CImagePlane::kSagittal);
 }
 
@@ -313,13 +313,13 @@ TEST(RecordingUiServices, RecordsAndAnswersInOrder) {
     {
         CWaitCursor outer(ui);
         CWaitCursor inner(ui);
-        EXPECT_EQ(ui.waitDepth(), 2);
+        EXPECT_EQ(ui.WaitDepth(), 2);
     }
-    EXPECT_EQ(ui.waitDepth(), 0);
-    EXPECT_EQ(ui.waitCursorsShown(), 1);
-    EXPECT_EQ(ui.beeps(), 1);
-    ASSERT_EQ(ui.messages().size(), 2u);
-    EXPECT_EQ(ui.messages()[1].text, "b");
+    EXPECT_EQ(ui.WaitDepth(), 0);
+    EXPECT_EQ(ui.WaitCursorsShown(), 1);
+    EXPECT_EQ(ui.Beeps(), 1);
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_EQ(ui.Messages()[1].text, "b");
 }
 
 } // namespace

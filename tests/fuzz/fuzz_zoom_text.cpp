@@ -31,7 +31,7 @@ void Render(const CDisplayGeometry& geometry, CubicWeightCache& weights) {
     CImageData zoomed;
     const CPoint offset = ResampleRegion(Source(), zoomed, geometry.viewport(), geometry.zoom(), weights);
     CDisplayBitmap bitmap;
-    BuildBitmap(zoomed, offset, geometry.displayRecord(), CLut(4096), {}, bitmap);
+    BuildBitmap(zoomed, offset, geometry.DisplayRecord(), CLut(4096), {}, bitmap);
 }
 
 } // namespace
