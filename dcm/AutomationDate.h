@@ -16,7 +16,8 @@ struct AutomationDate {
 
     // Valid only when the value converts back to the same six parts (so 31 February is invalid).
     static AutomationDate FromParts(const DateTimeParts& parts);
-    static AutomationDate FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    static AutomationDate FromParts(int year, int month, int day, int hour = 0, int minute = 0,
+                                    int second = 0) {
         return FromParts(DateTimeParts{year, month, day, hour, minute, second});
     }
     // False when the value lies outside the years 100 to 9999.

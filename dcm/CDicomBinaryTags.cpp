@@ -5,9 +5,9 @@
 
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomSequence.h"
+#include "dcm/CDicomStream.h"
 #include "dcm/CDicomTagStream.h"
 #include "dcm/Tag.h"
-#include "dcm/CDicomStream.h"
 
 namespace dcm {
 

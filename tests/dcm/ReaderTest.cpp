@@ -63,9 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Reader, EverySyntax,
                                            Syntax::ExplicitBig),
                          [](const auto& row) -> std::string {
                              switch (row.param) {
-                             case Syntax::ImplicitLittle: return "ImplicitLittle";
-                             case Syntax::ExplicitLittle: return "ExplicitLittle";
-                             case Syntax::ExplicitBig: return "ExplicitBig";
+                             case Syntax::ImplicitLittle:
+                                 return "ImplicitLittle";
+                             case Syntax::ExplicitLittle:
+                                 return "ExplicitLittle";
+                             case Syntax::ExplicitBig:
+                                 return "ExplicitBig";
                              }
                              return "Unknown";
                          });
@@ -290,7 +293,8 @@ TEST(Reader, PrivateSequenceOfUnknownVRIsReadThroughAndDropped) {
         dcm::CDicomTagStream read;
         const auto r = ReadBytes(read, bytes);
         ASSERT_TRUE(r.ok) << r.failure;
-        EXPECT_EQ(Element<dcm::CDicomTag_PN>(read, MakeTag(0x0010, 0x0010)).Values().front(), "OUTER^PATIENT");
+        EXPECT_EQ(Element<dcm::CDicomTag_PN>(read, MakeTag(0x0010, 0x0010)).Values().front(),
+                  "OUTER^PATIENT");
         EXPECT_EQ(Element<dcm::CDicomTag_UN>(read, MakeTag(0x0019, 0x1001)).Bytes().size(), 0u);
         EXPECT_EQ(read.FindTag(dcm::tags::Item), nullptr);
         EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 3);
