@@ -149,8 +149,8 @@ std::vector<std::uint8_t> CPrivateBlockWriter::EncodeVariant(const dcm::Variant&
             AppendU32(out, static_cast<std::uint32_t>(bounds.lower));
             AppendU32(out, static_cast<std::uint32_t>(bounds.upper));
         }
-        for (const dcm::Variant& element : value.elements)
-            AppendElement(out, value.BaseType(), element);
+        for (std::size_t i = 0; i < value.ElementCount(); ++i)
+            AppendElement(out, value.BaseType(), value.ElementAt(i));
         return out;
     }
     if (value.type == dcm::VT_EMPTY || value.type == dcm::VT_NULL)

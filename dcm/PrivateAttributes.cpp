@@ -164,12 +164,24 @@ private:
         const std::size_t minimum = MinimumElementSize(base);
         if (minimum != 0 && total > m_in.Remaining() / minimum)
             return false;
+        if (const std::size_t size = StoredValueSize(base)) {
+            // Fixed-size elements stay packed, as stored.
+            std::span<const std::uint8_t> bytes;
+            if (!m_in.ReadBytes(static_cast<std::size_t>(total) * size, bytes))
+                return false;
+            out = Variant::Array(base, std::move(bounds), {});
+            out.data.assign(bytes.begin(), bytes.end());
+            return true;
+        }
         std::vector<Variant> elements;
         if (minimum != 0) {
-            elements.resize(static_cast<std::size_t>(total));
-            for (Variant& element : elements)
+            elements.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total, 1024)));
+            for (std::uint64_t i = 0; i < total; ++i) {
+                Variant element;
                 if (!ReadElement(base, element, depth))
                     return false;
+                elements.push_back(std::move(element));
+            }
         }
         out = Variant::Array(base, std::move(bounds), std::move(elements));
         return true;

@@ -1,5 +1,7 @@
 #include "dcm/Variant.h"
 
+#include "dcm/PrivateAttributes.h"
+
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -179,8 +181,31 @@ Variant Variant::Array(std::uint16_t baseType, std::vector<VariantBounds> bounds
     Variant variant;
     variant.type = static_cast<std::uint16_t>(VT_ARRAY | (baseType & kVarBaseTypeMask));
     variant.bounds = std::move(bounds);
-    variant.elements = std::move(elements);
+    if (const std::size_t size = StoredValueSize(variant.BaseType())) {
+        variant.data.reserve(elements.size() * size);
+        for (Variant& element : elements) {
+            element.data.resize(size);
+            variant.data.insert(variant.data.end(), element.data.begin(), element.data.end());
+        }
+    } else {
+        variant.elements = std::move(elements);
+    }
     return variant;
+}
+
+std::size_t Variant::ElementCount() const {
+    if (const std::size_t size = StoredValueSize(BaseType()); size && IsArray())
+        return data.size() / size;
+    return elements.size();
+}
+
+Variant Variant::ElementAt(std::size_t index) const {
+    if (const std::size_t size = StoredValueSize(BaseType()); size && IsArray()) {
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(index * size);
+        return Scalar(BaseType(),
+                      std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(size)));
+    }
+    return elements.at(index);
 }
 
 } // namespace dcm

@@ -37,19 +37,25 @@ struct VariantBounds {
 // - VT_I8, VT_UI8: `data` holds the 8 bytes of the value.
 // - VT_DISPATCH, VT_UNKNOWN (object references): `data` holds the 16 bytes of the
 //   stored class identifier when there was one; the object itself is not kept.
-// - Arrays (VT_ARRAY | base): `bounds` per dimension; `elements` holds every
-//   element of every dimension in order, each a variant of the base type (for an
-//   array of variants, the element's own type). Base types that carry no element
-//   data in the stream have no elements.
+// - Arrays (VT_ARRAY | base): `bounds` per dimension, and every element of every
+//   dimension in order: packed in `data` (the stored bytes of each element, one
+//   after the other) when the base type has a fixed size, so that a large array
+//   costs its own size; otherwise in `elements`, each a variant of the base type
+//   (for an array of variants, the element's own type). Base types that carry no
+//   element data in the stream have no elements. Read them with ElementCount and
+//   ElementAt, which hide the difference.
 struct Variant {
     std::uint16_t type = VT_EMPTY;
     std::vector<std::uint8_t> data;    // scalar payload
     std::string text;                  // VT_BSTR, 8-bit (Windows-1252); VT_DECIMAL
     std::vector<VariantBounds> bounds; // arrays: one per dimension
-    std::vector<Variant> elements;     // arrays: every element of every dimension, in order
+    std::vector<Variant> elements;     // arrays of strings, variants and objects: every element, in order
     std::u16string wide;               // VT_BSTR as stored
 
     bool IsArray() const { return (type & VT_ARRAY) != 0; }
+    // Arrays: the number of elements, and one of them as a variant of its own.
+    std::size_t ElementCount() const;
+    Variant ElementAt(std::size_t index) const;
     std::uint16_t BaseType() const { return type & kVarBaseTypeMask; }
     // Empty and null both count as "absent".
     bool IsAbsent() const { return type == VT_EMPTY || type == VT_NULL; }

@@ -334,7 +334,10 @@ TEST(DecodePrivateAttributes, ReadsAnArrayOfDoublesWith24BytesOfData) {
     ExpectMarkerDecoded(set);
     ASSERT_TRUE(set.contains("v"));
     EXPECT_EQ(set.at("v").bounds, (std::vector<VariantBounds>{{0, 2}}));
-    EXPECT_EQ(set.at("v").elements.size(), 3u);
+    EXPECT_EQ(set.at("v").ElementCount(), 3u);
+    EXPECT_EQ(set.at("v").data.size(), 24u); // packed as stored
+    EXPECT_EQ(set.at("v").ElementAt(2), Variant::Double(0.0));
+    EXPECT_EQ(Doubles({1.5, 2.5, 3.5}).ElementAt(1), Variant::Double(2.5));
 }
 
 TEST(DecodePrivateAttributes, ReadsArraysOfEveryKindOfElement) {

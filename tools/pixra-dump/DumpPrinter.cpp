@@ -16,7 +16,7 @@ std::string Indent(int level) {
 
 std::string VariantText(const dcm::Variant& value) {
     if (value.IsArray())
-        return "<array of " + std::to_string(value.elements.size()) + ">";
+        return "<array of " + std::to_string(value.ElementCount()) + ">";
     if (value.type == dcm::VT_DISPATCH || value.type == dcm::VT_UNKNOWN)
         return "<object>";
     if (value.type == dcm::VT_NULL)
