@@ -269,8 +269,8 @@ std::vector<std::uint8_t> CDataSetBuilder::Encode(Syntax syntax) const {
     return out;
 }
 
-std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syntax,
-                                      const FileOptions& options) {
+std::vector<std::uint8_t> WriteDicomFile(const CDataSetBuilder& dataSet, Syntax syntax,
+                                         const FileOptions& options) {
     CDataSetBuilder meta;
     const std::uint8_t version[] = {0x00, 0x01};
     meta.OB(0x00020001, version)
@@ -306,19 +306,20 @@ void SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> b
         throw std::runtime_error("cannot write " + path.string());
 }
 
-CDataSetBuilder MakeImageDataSet(const ImageSpec& spec) {
-    std::vector<std::uint16_t> pixels = spec.pixels;
-    const std::size_t count = static_cast<std::size_t>(spec.rows) * static_cast<std::size_t>(spec.columns);
+CDataSetBuilder MakeImageDataSet(const ImageParams& params) {
+    std::vector<std::uint16_t> pixels = params.pixels;
+    const std::size_t count =
+        static_cast<std::size_t>(params.rows) * static_cast<std::size_t>(params.columns);
     if (pixels.empty()) {
         pixels.resize(count);
-        const std::uint32_t top = (1u << spec.bitsStored) - 1;
+        const std::uint32_t top = (1u << params.bitsStored) - 1;
         for (std::size_t i = 0; i < count; ++i)
             pixels[i] = static_cast<std::uint16_t>(count > 1 ? i * top / (count - 1) : 0);
     }
     CDataSetBuilder ds;
     ds.Text(0x00080008, "CS", "ORIGINAL\\PRIMARY")
         .Text(0x00080016, "UI", "1.2.840.10008.5.1.4.1.1.4")
-        .Text(0x00080018, "UI", spec.sopInstanceUid)
+        .Text(0x00080018, "UI", params.sopInstanceUid)
         .Text(0x00080020, "DA", "20050131")
         .Text(0x00080021, "DA", "20050131")
         .Text(0x00080030, "TM", "143005")
@@ -328,32 +329,32 @@ CDataSetBuilder MakeImageDataSet(const ImageSpec& spec) {
         .Text(0x00081010, "SH", "PIXRA01")
         .Text(0x00081030, "LO", "TEST STUDY")
         .Text(0x0008103E, "LO", "TEST SERIES")
-        .Text(0x00100010, "PN", spec.patientName)
-        .Text(0x00100020, "LO", spec.patientId)
+        .Text(0x00100010, "PN", params.patientName)
+        .Text(0x00100020, "LO", params.patientId)
         .Text(0x00100030, "DA", "19700101")
         .Text(0x00100040, "CS", "O")
         .Text(0x00180050, "DS", "5")
         .Text(0x00180080, "DS", "500")
         .Text(0x00180081, "DS", "20")
         .Text(0x00181314, "DS", "90")
-        .Text(0x0020000D, "UI", spec.studyUid)
-        .Text(0x0020000E, "UI", spec.seriesUid)
-        .Text(0x00200011, "IS", std::to_string(spec.seriesNumber))
-        .Text(0x00200013, "IS", std::to_string(spec.imageNumber))
-        .Text(0x00200032, "DS", DSList({-0.5 * spec.columns, -0.5 * spec.rows, 0.0}))
+        .Text(0x0020000D, "UI", params.studyUid)
+        .Text(0x0020000E, "UI", params.seriesUid)
+        .Text(0x00200011, "IS", std::to_string(params.seriesNumber))
+        .Text(0x00200013, "IS", std::to_string(params.imageNumber))
+        .Text(0x00200032, "DS", DSList({-0.5 * params.columns, -0.5 * params.rows, 0.0}))
         .Text(0x00200037, "DS", "1\\0\\0\\0\\1\\0")
         .Text(0x00201041, "DS", "0")
         .US(0x00280002, {1})
         .Text(0x00280004, "CS", "MONOCHROME2")
-        .US(0x00280010, {static_cast<std::uint16_t>(spec.rows)})
-        .US(0x00280011, {static_cast<std::uint16_t>(spec.columns)})
+        .US(0x00280010, {static_cast<std::uint16_t>(params.rows)})
+        .US(0x00280011, {static_cast<std::uint16_t>(params.columns)})
         .Text(0x00280030, "DS", "1\\1")
-        .US(0x00280100, {static_cast<std::uint16_t>(spec.bitsAllocated)})
-        .US(0x00280101, {static_cast<std::uint16_t>(spec.bitsStored)})
-        .US(0x00280102, {static_cast<std::uint16_t>(spec.bitsStored - 1)})
-        .US(0x00280103, {static_cast<std::uint16_t>(spec.pixelRepresentation)})
-        .Text(0x00281050, "DS", FormatDS(spec.windowCenter))
-        .Text(0x00281051, "DS", FormatDS(spec.windowWidth))
+        .US(0x00280100, {static_cast<std::uint16_t>(params.bitsAllocated)})
+        .US(0x00280101, {static_cast<std::uint16_t>(params.bitsStored)})
+        .US(0x00280102, {static_cast<std::uint16_t>(params.bitsStored - 1)})
+        .US(0x00280103, {static_cast<std::uint16_t>(params.pixelRepresentation)})
+        .Text(0x00281050, "DS", FormatDS(params.windowCenter))
+        .Text(0x00281051, "DS", FormatDS(params.windowWidth))
         .OW(0x7FE00010, pixels);
     return ds;
 }

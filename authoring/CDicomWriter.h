@@ -1,7 +1,7 @@
 #pragma once
 // A small DICOM writer for tests, fuzz seeds, benchmarks and the authoring tool:
-// builds Part 10 files in the three uncompressed transfer syntaxes, and on purpose
-// also broken ones (wrong lengths, bad VRs, missing prefix, truncation).
+// builds DICOM files (preamble, prefix, meta group, data set) in the three uncompressed transfer syntaxes,
+// and on purpose also broken ones (wrong lengths, bad VRs, missing prefix, truncation).
 
 #include <cstdint>
 #include <filesystem>
@@ -90,13 +90,13 @@ struct FileOptions {
 };
 
 // Preamble, prefix, meta group (explicit VR little endian), then the data set in `syntax`.
-std::vector<std::uint8_t> WritePart10(const CDataSetBuilder& dataSet, Syntax syntax,
-                                      const FileOptions& options = {});
+std::vector<std::uint8_t> WriteDicomFile(const CDataSetBuilder& dataSet, Syntax syntax,
+                                         const FileOptions& options = {});
 void SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // A plain MR image data set with every attribute the image object reads; the pixels are
 // given row by row (rows * columns words).
-struct ImageSpec {
+struct ImageParams {
     int rows = 4, columns = 4;
     int bitsAllocated = 16, bitsStored = 12, pixelRepresentation = 0;
     std::vector<std::uint16_t> pixels; // empty: a ramp
@@ -108,6 +108,6 @@ struct ImageSpec {
     int seriesNumber = 1, imageNumber = 1;
     double windowCenter = 2048, windowWidth = 4096;
 };
-CDataSetBuilder MakeImageDataSet(const ImageSpec& spec);
+CDataSetBuilder MakeImageDataSet(const ImageParams& params);
 
 } // namespace authoring

@@ -1,5 +1,5 @@
 #pragma once
-// A data set: elements sorted by tag, read from a Part 10 file in one of the three
+// A data set: elements sorted by tag, read from a DICOM file in one of the three
 // uncompressed transfer syntaxes. Also the content of every sequence item.
 
 #include <cstdint>

@@ -200,7 +200,7 @@ bool WriteDemoMedium(const std::filesystem::path& out, const CMediaKeys& keys, M
                         options.sopInstanceUid = image.sopInstanceUid;
                         char name[16];
                         std::snprintf(name, sizeof name, "IM%04d", image.instanceNumber);
-                        SaveFile(folder / name, WritePart10(dataSet, plan.syntax, options));
+                        SaveFile(folder / name, WriteDicomFile(dataSet, plan.syntax, options));
                         ++written;
                     }
                 }

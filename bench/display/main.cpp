@@ -28,14 +28,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<dcm::CDicomImage> MakeImage(int size, int seed) {
-    authoring::ImageSpec spec;
-    spec.rows = spec.columns = size;
-    spec.pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    for (std::size_t p = 0; p < spec.pixels.size(); ++p)
-        spec.pixels[p] = static_cast<std::uint16_t>((p * 7 + static_cast<std::size_t>(seed) * 13) % 4096);
-    auto dataSet = authoring::MakeImageDataSet(spec);
+    authoring::ImageParams params;
+    params.rows = params.columns = size;
+    params.pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (std::size_t p = 0; p < params.pixels.size(); ++p)
+        params.pixels[p] = static_cast<std::uint16_t>((p * 7 + static_cast<std::size_t>(seed) * 13) % 4096);
+    auto dataSet = authoring::MakeImageDataSet(params);
     dataSet.Sort();
-    const auto bytes = authoring::WritePart10(dataSet, authoring::Syntax::ExplicitLittle);
+    const auto bytes = authoring::WriteDicomFile(dataSet, authoring::Syntax::ExplicitLittle);
     auto image = std::make_unique<dcm::CDicomImage>();
     if (!image->LoadBuffer(bytes, dcm::BuiltinDictionary()))
         std::abort();

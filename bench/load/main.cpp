@@ -27,18 +27,19 @@ namespace {
 std::vector<fs::path> MakeDataSet(const fs::path& dir) {
     fs::create_directories(dir);
     std::vector<fs::path> files;
-    authoring::ImageSpec spec;
-    spec.rows = spec.columns = 512;
-    spec.bitsStored = 16;
-    spec.pixels.resize(512 * 512);
+    authoring::ImageParams params;
+    params.rows = params.columns = 512;
+    params.bitsStored = 16;
+    params.pixels.resize(512 * 512);
     for (int i = 0; i < 200; ++i) {
-        for (std::size_t p = 0; p < spec.pixels.size(); ++p)
-            spec.pixels[p] = static_cast<std::uint16_t>((p * 7 + static_cast<std::size_t>(i) * 13) & 0xFFFF);
-        spec.imageNumber = i + 1;
-        spec.sopInstanceUid = "1.2.826.0.1.3680043.9.7433.4." + std::to_string(i + 1);
-        auto ds = authoring::MakeImageDataSet(spec).Sort();
+        for (std::size_t p = 0; p < params.pixels.size(); ++p)
+            params.pixels[p] =
+                static_cast<std::uint16_t>((p * 7 + static_cast<std::size_t>(i) * 13) & 0xFFFF);
+        params.imageNumber = i + 1;
+        params.sopInstanceUid = "1.2.826.0.1.3680043.9.7433.4." + std::to_string(i + 1);
+        auto ds = authoring::MakeImageDataSet(params).Sort();
         const auto path = dir / ("IM" + std::to_string(i + 1) + ".dcm");
-        authoring::SaveFile(path, authoring::WritePart10(ds, authoring::Syntax::ExplicitLittle));
+        authoring::SaveFile(path, authoring::WriteDicomFile(ds, authoring::Syntax::ExplicitLittle));
         files.push_back(path);
     }
     return files;

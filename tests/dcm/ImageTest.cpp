@@ -21,7 +21,7 @@ std::unique_ptr<dcm::CDicomImage> Load(const CDataSetBuilder& ds, Syntax syntax 
                                        bool* loaded = nullptr) {
     testsupport::CTempDir dir;
     auto image = std::make_unique<dcm::CDicomImage>();
-    const bool ok = image->LoadFile(dir.Write("image.dcm", authoring::WritePart10(ds, syntax)));
+    const bool ok = image->LoadFile(dir.Write("image.dcm", authoring::WriteDicomFile(ds, syntax)));
     if (loaded)
         *loaded = ok;
     else
@@ -179,7 +179,7 @@ TEST(Image, ReferencedImagesNeedItemsOfTwoElements) {
 
 TEST(Image, BrokenFilesStillShowWhatCameBeforeTheBreak) {
     auto ds = Plain().Sort();
-    auto bytes = authoring::WritePart10(ds, Syntax::ExplicitLittle);
+    auto bytes = authoring::WriteDicomFile(ds, Syntax::ExplicitLittle);
     bytes.resize(bytes.size() - 5); // inside the pixel data
     testsupport::CTempDir dir;
     dcm::CDicomImage image;
@@ -191,15 +191,15 @@ TEST(Image, BrokenFilesStillShowWhatCameBeforeTheBreak) {
 
     authoring::FileOptions noPrefix;
     noPrefix.prefix = "XXXX";
-    dcm::CDicomImage notPart10;
-    EXPECT_FALSE(notPart10.LoadFile(
-        dir.Write("np.dcm", authoring::WritePart10(ds, Syntax::ExplicitLittle, noPrefix))));
+    dcm::CDicomImage notDicom;
+    EXPECT_FALSE(notDicom.LoadFile(
+        dir.Write("np.dcm", authoring::WriteDicomFile(ds, Syntax::ExplicitLittle, noPrefix))));
 
     authoring::FileOptions compressed;
     compressed.transferSyntaxUid = "1.2.840.10008.1.2.4.70";
     dcm::CDicomImage jpeg;
     EXPECT_TRUE(
-        jpeg.LoadFile(dir.Write("j.dcm", authoring::WritePart10(ds, Syntax::ExplicitLittle, compressed))));
+        jpeg.LoadFile(dir.Write("j.dcm", authoring::WriteDicomFile(ds, Syntax::ExplicitLittle, compressed))));
     EXPECT_EQ(MessageOf([&] { jpeg.GetRows(); }), "image with no ROWS tag");
 }
 

@@ -1,4 +1,4 @@
-// The Part 10 reader: meta group, transfer syntaxes, sequences and failures.
+// The file reader: meta group, transfer syntaxes, sequences and failures.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST_P(EverySyntax, ReadsValuesOfEveryKind) {
         .Text(MakeTag(0x0028, 0x0030), "DS", "0.5\\0.75")
         .FD(MakeTag(0x0018, 0x9087), {1.25}) // not in a dictionary of 2000: arrives as UN or FD
         .OW(MakeTag(0x7FE0, 0x0010), std::vector<std::uint16_t>{1, 2, 0xABCD, 4});
-    const auto bytes = authoring::WritePart10(ds, GetParam());
+    const auto bytes = authoring::WriteDicomFile(ds, GetParam());
     dcm::CDicomTagStream read;
     const auto r = ReadBytes(read, bytes);
     ASSERT_TRUE(r.ok) << r.failure;
@@ -81,9 +81,9 @@ struct FailureCase {
     bool metaRead;
 };
 
-std::vector<std::uint8_t> Part10(const CDataSetBuilder& ds, Syntax syntax = Syntax::ExplicitLittle,
-                                 authoring::FileOptions options = {}) {
-    return authoring::WritePart10(ds, syntax, options);
+std::vector<std::uint8_t> DicomFile(const CDataSetBuilder& ds, Syntax syntax = Syntax::ExplicitLittle,
+                                    authoring::FileOptions options = {}) {
+    return authoring::WriteDicomFile(ds, syntax, options);
 }
 
 std::vector<FailureCase> FailureCases() {
@@ -94,18 +94,18 @@ std::vector<FailureCase> FailureCases() {
         authoring::FileOptions o;
         o.prefix = "DICN";
         cases.push_back(
-            {"NoPrefix", Part10(rows, Syntax::ExplicitLittle, o), "no DICM tag on stream", false});
+            {"NoPrefix", DicomFile(rows, Syntax::ExplicitLittle, o), "no DICM tag on stream", false});
     }
     {
         authoring::FileOptions o;
         o.transferSyntaxUid = "1.2.840.10008.1.2.4.50"; // JPEG baseline
-        cases.push_back(
-            {"CompressedSyntax", Part10(rows, Syntax::ExplicitLittle, o), "Unknown transfer syntax", true});
+        cases.push_back({"CompressedSyntax", DicomFile(rows, Syntax::ExplicitLittle, o),
+                         "Unknown transfer syntax", true});
     }
     {
         authoring::FileOptions o;
         o.transferSyntaxUid = "1.2.840.10008.1.2.1 "; // space pad fails the UI check
-        cases.push_back({"SyntaxPaddedWithSpace", Part10(rows, Syntax::ExplicitLittle, o),
+        cases.push_back({"SyntaxPaddedWithSpace", DicomFile(rows, Syntax::ExplicitLittle, o),
                          "invalid Molteplicity associated to group", true});
     }
     {
@@ -113,7 +113,7 @@ std::vector<FailureCase> FailureCases() {
         o.metaGroupLength = false; // read on into group 0008
         CDataSetBuilder ds;
         ds.Text(MakeTag(0x0008, 0x0060), "CS", "MR");
-        cases.push_back({"MetaWithoutGroupLength", Part10(ds, Syntax::ExplicitLittle, o),
+        cases.push_back({"MetaWithoutGroupLength", DicomFile(ds, Syntax::ExplicitLittle, o),
                          "unexpetecd end of group", false});
     }
     {
@@ -123,36 +123,36 @@ std::vector<FailureCase> FailureCases() {
         early.vr = "OB";
         early.bytes = {0, 1};
         o.extraMeta.push_back(early);
-        cases.push_back({"MetaOutOfOrder", Part10(rows, Syntax::ExplicitLittle, o),
+        cases.push_back({"MetaOutOfOrder", DicomFile(rows, Syntax::ExplicitLittle, o),
                          "unexpected tag out of order", false});
     }
     {
         CDataSetBuilder ds;
         ds.Text(MakeTag(0x0028, 0x0010), "SS", "\x01\x00");
-        cases.push_back({"ExplicitVRDiffersFromDictionary", Part10(ds), "invalid VR", true});
+        cases.push_back({"ExplicitVRDiffersFromDictionary", DicomFile(ds), "invalid VR", true});
     }
     {
         CDataSetBuilder ds;
         const std::uint8_t four[] = {0, 0, 0x80, 0x3f};
         ds.Raw(MakeTag(0x0011, 0x1001), "OF", four);
-        cases.push_back({"PrivateElementWithUnknownVR", Part10(ds), "invalid VR", true});
+        cases.push_back({"PrivateElementWithUnknownVR", DicomFile(ds), "invalid VR", true});
     }
     {
         CDataSetBuilder ds;
         ds.US(MakeTag(0x0028, 0x0010), {4});
-        auto bytes = Part10(ds);
+        auto bytes = DicomFile(ds);
         // Corrupt the reserved field of a long-length VR: write an OB with a non-zero reserved word.
         CDataSetBuilder ob;
         const std::uint8_t two[] = {1, 2};
         ob.OB(MakeTag(0x0009, 0x1010), two);
-        auto withOb = Part10(ob);
+        auto withOb = DicomFile(ob);
         withOb[withOb.size() - 2 - 4 - 2] = 1; // reserved field after "OB"
         cases.push_back({"NonZeroReservedField", withOb, "no zero value after VR", true});
     }
     {
         CDataSetBuilder ds;
         ds.US(MakeTag(0x0028, 0x0010), {4});
-        auto bytes = Part10(ds);
+        auto bytes = DicomFile(ds);
         bytes.pop_back();
         cases.push_back({"EndInsideValue", bytes, "EOF", true});
     }
@@ -160,14 +160,14 @@ std::vector<FailureCase> FailureCases() {
         CDataSetBuilder ds;
         const std::uint8_t three[] = {1, 2, 3};
         ds.Raw(MakeTag(0x0028, 0x0010), "US", three);
-        cases.push_back({"MisalignedUS", Part10(ds), "unalligned data in US", true});
+        cases.push_back({"MisalignedUS", DicomFile(ds), "unalligned data in US", true});
     }
     {
         CDataSetBuilder item;
         item.Text(MakeTag(0x0008, 0x1150), "UI", "1.2");
         CDataSetBuilder ds;
         ds.Sequence(MakeTag(0x0008, 0x1140), {item}, {true, true});
-        auto bytes = Part10(ds);
+        auto bytes = DicomFile(ds);
         bytes.resize(bytes.size() - 8); // drop the sequence delimiter
         cases.push_back({"EndInsideSequence", bytes, "EOF", true});
     }
@@ -175,7 +175,7 @@ std::vector<FailureCase> FailureCases() {
         CDataSetBuilder ds;
         const std::uint8_t none[] = {1, 2, 3, 4};
         ds.Raw(MakeTag(0x0009, 0x1010), "OB", none, 0xFFFFFFFF);
-        cases.push_back({"UndefinedLengthBytes", Part10(ds), "EOF", true});
+        cases.push_back({"UndefinedLengthBytes", DicomFile(ds), "EOF", true});
     }
     {
         // 70 sequences, each the only element of the item of the one before.
@@ -186,7 +186,7 @@ std::vector<FailureCase> FailureCases() {
             outer.Sequence(MakeTag(0x0008, 0x1140), {inner}, {true, true});
             inner = outer;
         }
-        cases.push_back({"NestingTooDeep", Part10(inner), "sequences nested too deeply", true});
+        cases.push_back({"NestingTooDeep", DicomFile(inner), "sequences nested too deeply", true});
     }
     return cases;
 }
@@ -206,14 +206,14 @@ TEST(Reader, UnknownSyntaxKeepsTheMetaElements) {
     authoring::FileOptions o;
     o.transferSyntaxUid = "1.2.840.10008.1.2.5";
     dcm::CDicomTagStream ds;
-    EXPECT_FALSE(ReadBytes(ds, Part10(CDataSetBuilder{}, Syntax::ExplicitLittle, o)).ok);
+    EXPECT_FALSE(ReadBytes(ds, DicomFile(CDataSetBuilder{}, Syntax::ExplicitLittle, o)).ok);
     EXPECT_NE(ds.FindTag(MakeTag(0x0002, 0x0010)), nullptr);
     EXPECT_EQ(ds.FindTag(MakeTag(0x0028, 0x0010)), nullptr);
 }
 
 TEST(Reader, FileEndingAfterTheMetaGroupIsComplete) {
     dcm::CDicomTagStream ds;
-    const auto r = ReadBytes(ds, Part10(CDataSetBuilder{}));
+    const auto r = ReadBytes(ds, DicomFile(CDataSetBuilder{}));
     EXPECT_TRUE(r.ok) << r.failure;
     EXPECT_EQ(ds.GetCount(), 7u);
 }
@@ -237,7 +237,7 @@ TEST_P(EverySyntax, ReadsNestedSequencesOfEveryLengthForm) {
             ds.Sequence(MakeTag(0x0008, 0x1140), {withNested, leaf}, {undefinedSequences, undefinedItems})
                 .US(MakeTag(0x0028, 0x0010), {7});
             dcm::CDicomTagStream read;
-            const auto r = ReadBytes(read, Part10(ds, GetParam()));
+            const auto r = ReadBytes(read, DicomFile(ds, GetParam()));
             ASSERT_TRUE(r.ok) << r.failure;
             const auto& sq = Element<dcm::CDicomTag_SQ>(read, MakeTag(0x0008, 0x1140));
             ASSERT_EQ(sq.GetItemCount(), 2u);
@@ -256,7 +256,7 @@ TEST(Reader, ImplicitPrivateElementIsRawBytes) {
     const std::uint8_t raw[] = {9, 8, 7, 6};
     ds.OB(MakeTag(0x0011, 0x1001), raw);
     dcm::CDicomTagStream read;
-    ASSERT_TRUE(ReadBytes(read, Part10(ds, Syntax::ImplicitLittle)).ok);
+    ASSERT_TRUE(ReadBytes(read, DicomFile(ds, Syntax::ImplicitLittle)).ok);
     const auto bytes = Element<dcm::CDicomTag_UN>(read, MakeTag(0x0011, 0x1001)).Bytes();
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::vector<std::uint8_t>(raw, raw + 4));
 }
@@ -284,9 +284,9 @@ TEST(Reader, PrivateSequenceOfUnknownVRIsReadThroughAndDropped) {
         .Raw(MakeTag(0x0019, 0x1001), "UN", content, 0xFFFFFFFF)
         .US(MakeTag(0x0028, 0x0010), {3});
     const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
-        {"implicit", Part10(ds, Syntax::ImplicitLittle)},
-        {"explicit UN", Part10(explicitUN, Syntax::ExplicitLittle)},
-        {"big endian UN", Part10(explicitUN, Syntax::ExplicitBig)},
+        {"implicit", DicomFile(ds, Syntax::ImplicitLittle)},
+        {"explicit UN", DicomFile(explicitUN, Syntax::ExplicitLittle)},
+        {"big endian UN", DicomFile(explicitUN, Syntax::ExplicitBig)},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -305,7 +305,7 @@ TEST(Reader, LaterDuplicateReplacesEarlierAndOrderIsByTag) {
     CDataSetBuilder ds;
     ds.US(MakeTag(0x0028, 0x0011), {5}).US(MakeTag(0x0028, 0x0010), {1}).US(MakeTag(0x0028, 0x0010), {2});
     dcm::CDicomTagStream read;
-    ASSERT_TRUE(ReadBytes(read, Part10(ds)).ok);
+    ASSERT_TRUE(ReadBytes(read, DicomFile(ds)).ok);
     EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 2);
     std::vector<std::uint32_t> order;
     for (std::size_t i = 0; i < read.GetCount(); ++i)
@@ -321,7 +321,7 @@ TEST(Reader, ElementsBeforeTheFirstItemAreDropped) {
     CDataSetBuilder ds;
     ds.Raw(MakeTag(0x0008, 0x1140), "SQ", strayBytes).US(MakeTag(0x0028, 0x0010), {3});
     dcm::CDicomTagStream read;
-    const auto r = ReadBytes(read, Part10(ds));
+    const auto r = ReadBytes(read, DicomFile(ds));
     ASSERT_TRUE(r.ok) << r.failure;
     EXPECT_EQ(Element<dcm::CDicomTag_SQ>(read, MakeTag(0x0008, 0x1140)).GetItemCount(), 0u);
     EXPECT_EQ(read.FindTag(MakeTag(0x0008, 0x0060)), nullptr);
@@ -336,7 +336,7 @@ TEST(Reader, ValuesOfAVRWithoutAClassAreSkipped) {
         .Sequence(MakeTag(0x0008, 0x1140), {item})
         .US(MakeTag(0x0028, 0x0010), {3});
     dcm::CDicomTagStream read;
-    const auto r = ReadBytes(read, Part10(ds));
+    const auto r = ReadBytes(read, DicomFile(ds));
     ASSERT_TRUE(r.ok) << r.failure;
     EXPECT_EQ(read.FindTag(MakeTag(0x0009, 0x1002)), nullptr);
     const auto& itemSet = Element<dcm::CDicomTag_SQ>(read, MakeTag(0x0008, 0x1140)).GetItem(0).DataSet();
@@ -349,7 +349,7 @@ TEST_P(EverySyntax, TruncationAtAnyByteNeverCrashes) {
     item.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.3");
     CDataSetBuilder ds = authoring::MakeImageDataSet({});
     ds.Sequence(MakeTag(0x0008, 0x1140), {item}, {true, false}).Sort();
-    const auto bytes = Part10(ds, GetParam());
+    const auto bytes = DicomFile(ds, GetParam());
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         dcm::CDicomTagStream read;
         const auto r = ReadBytes(read, std::span(bytes).first(cut));

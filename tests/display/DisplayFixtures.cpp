@@ -35,7 +35,7 @@ authoring::CDataSetBuilder WithPrivateBool(authoring::CDataSetBuilder dataSet, c
 std::unique_ptr<dcm::CDicomImage> Load(const authoring::CDataSetBuilder& dataSet) {
     authoring::CDataSetBuilder sorted(dataSet);
     sorted.Sort();
-    const auto bytes = authoring::WritePart10(sorted, authoring::Syntax::ExplicitLittle);
+    const auto bytes = authoring::WriteDicomFile(sorted, authoring::Syntax::ExplicitLittle);
     auto image = std::make_unique<dcm::CDicomImage>();
     std::string failure;
     EXPECT_TRUE(image->LoadBuffer(bytes, dcm::BuiltinDictionary(), &failure)) << failure;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using authoring::ImageSpec;
+using authoring::ImageParams;
 using authoring::MakeImageDataSet;
 using displaytest::Load;
 using displaytest::Without;
@@ -28,15 +28,15 @@ protected:
         m_states.push_back(std::make_unique<CImageState>(*m_images.back(), m_ui, m_weights));
         return *m_states.back();
     }
-    CImageState& Build(const ImageSpec& spec) { return Build(MakeImageDataSet(spec)); }
+    CImageState& Build(const ImageParams& params) { return Build(MakeImageDataSet(params)); }
 
-    static ImageSpec Spec(int size, double centre = 2048, double width = 4096) {
-        ImageSpec spec;
-        spec.rows = size;
-        spec.columns = size;
-        spec.windowCenter = centre;
-        spec.windowWidth = width;
-        return spec;
+    static ImageParams Params(int size, double centre = 2048, double width = 4096) {
+        ImageParams params;
+        params.rows = size;
+        params.columns = size;
+        params.windowCenter = centre;
+        params.windowWidth = width;
+        return params;
     }
 
     CRecordingUiServices m_ui;
@@ -46,9 +46,9 @@ protected:
 };
 
 TEST_F(ImageState, IsBuiltFromTheImageAttributes) {
-    ImageSpec spec = Spec(16, 1000, 500);
-    spec.columns = 20;
-    CImageState& state = Build(spec);
+    ImageParams params = Params(16, 1000, 500);
+    params.columns = 20;
+    CImageState& state = Build(params);
     EXPECT_EQ(state.rows(), 16);
     EXPECT_EQ(state.columns(), 20);
     EXPECT_EQ(state.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
@@ -66,7 +66,7 @@ TEST_F(ImageState, IsBuiltFromTheImageAttributes) {
 }
 
 TEST_F(ImageState, WithoutSavedZoomShowsTheWholeImageFitted) {
-    CImageState& state = Build(Spec(16));
+    CImageState& state = Build(Params(16));
     EXPECT_TRUE(state.FitToCell(512, 400));
     EXPECT_EQ(state.Geometry().viewport(), (CRect{0, 0, 16, 16}));
     EXPECT_DOUBLE_EQ(state.Geometry().zoom(), 25.0);
@@ -78,7 +78,7 @@ TEST_F(ImageState, WithoutSavedZoomShowsTheWholeImageFitted) {
 
 TEST_F(ImageState, SavedZoomTextDrivesTheFit) {
     CImageState& state =
-        Build(displaytest::WithPrivateText(MakeImageDataSet(Spec(16)), "Zoom", "1 0 0 16 16 0.5 0.5 2"));
+        Build(displaytest::WithPrivateText(MakeImageDataSet(Params(16)), "Zoom", "1 0 0 16 16 0.5 0.5 2"));
     EXPECT_EQ(state.zoomText(), "1 0 0 16 16 0.5 0.5 2");
     state.FitToCell(64, 64);
     EXPECT_DOUBLE_EQ(state.Geometry().zoom(), 2.0);
@@ -86,7 +86,7 @@ TEST_F(ImageState, SavedZoomTextDrivesTheFit) {
 }
 
 TEST_F(ImageState, ResetLutReturnsToTheFileWindow) {
-    CImageState& state = Build(Spec(4, 1000, 500));
+    CImageState& state = Build(Params(4, 1000, 500));
     ASSERT_TRUE(state.SetWindow(300, 200, true));
     state.ResetState(StateMask::kLut);
     EXPECT_EQ(state.lut().centre(), 1000);
@@ -96,7 +96,7 @@ TEST_F(ImageState, ResetLutReturnsToTheFileWindow) {
 
 TEST_F(ImageState, RefusedFileWindowLeavesTheDefaults) {
     for (double width : {0.0, 40000.0}) {
-        CImageState& state = Build(Spec(4, 1000, width));
+        CImageState& state = Build(Params(4, 1000, width));
         EXPECT_EQ(state.lut().centre(), 2048);
         EXPECT_EQ(state.lut().width(), 4096);
     }
@@ -104,17 +104,17 @@ TEST_F(ImageState, RefusedFileWindowLeavesTheDefaults) {
 
 TEST_F(ImageState, InversionComesFromThePrivateAttribute) {
     CImageState& state =
-        Build(displaytest::WithPrivateBool(MakeImageDataSet(Spec(4, 1000, 500)), "Window_Inversion", true));
+        Build(displaytest::WithPrivateBool(MakeImageDataSet(Params(4, 1000, 500)), "Window_Inversion", true));
     EXPECT_TRUE(state.lut().inverted());
     EXPECT_EQ(state.lut().table()[0], 255);
 }
 
 TEST_F(ImageState, SignedImageRendersMidGreyAtZero) {
-    ImageSpec spec = Spec(3, 0, 2000);
-    spec.rows = 1;
-    spec.pixelRepresentation = 1;
-    spec.pixels = displaytest::Words({-1000, 0, 1000});
-    CImageState& state = Build(spec);
+    ImageParams params = Params(3, 0, 2000);
+    params.rows = 1;
+    params.pixelRepresentation = 1;
+    params.pixels = displaytest::Words({-1000, 0, 1000});
+    CImageState& state = Build(params);
     ASSERT_TRUE(state.IsSigned());
     state.SetViewport({0, 0, 3, 1}, 1.0); // made square: 3 x 3 around the row
     const CDisplayBitmap& bitmap = state.GetBitmap();
@@ -125,18 +125,18 @@ TEST_F(ImageState, SignedImageRendersMidGreyAtZero) {
 }
 
 TEST_F(ImageState, SignedImageWithTheDefaultWindowStillGetsASignedTable) {
-    ImageSpec spec = Spec(2);
-    spec.pixelRepresentation = 1;
-    spec.pixels = displaytest::Words({-2048, 0, 0, 2047});
-    CImageState& state = Build(spec);
+    ImageParams params = Params(2);
+    params.pixelRepresentation = 1;
+    params.pixels = displaytest::Words({-2048, 0, 0, 2047});
+    CImageState& state = Build(params);
     // Window 2048 / 4096 in signed mode: value -2048 (index 0) lies at the low bound.
     EXPECT_EQ(state.lut().table()[0], 0);
     EXPECT_EQ(state.lut().table()[4095], 127);
 }
 
 TEST_F(ImageState, CopyingTheLutToASignedImageUsesTheSameNumbers) {
-    CImageState& plain = Build(Spec(4, 100, 50));
-    ImageSpec signedSpec = Spec(4, 0, 400);
+    CImageState& plain = Build(Params(4, 100, 50));
+    ImageParams signedSpec = Params(4, 0, 400);
     signedSpec.pixelRepresentation = 1;
     CImageState& signedState = Build(signedSpec);
     signedState.CopyStateFrom(plain, StateMask::kLut);
@@ -147,11 +147,11 @@ TEST_F(ImageState, CopyingTheLutToASignedImageUsesTheSameNumbers) {
 }
 
 TEST_F(ImageState, SixteenBitImageZoomedKeepsValuesAboveTheTwelveBitCeiling) {
-    ImageSpec spec = Spec(8, 32768, 32767);
-    spec.bitsStored = 16;
+    ImageParams params = Params(8, 32768, 32767);
+    params.bitsStored = 16;
     for (int i = 0; i < 64; ++i)
-        spec.pixels.push_back(static_cast<std::uint16_t>(20000 + 600 * i));
-    CImageState& state = Build(spec);
+        params.pixels.push_back(static_cast<std::uint16_t>(20000 + 600 * i));
+    CImageState& state = Build(params);
     EXPECT_EQ(state.lut().entryCount(), 65536);
     state.FitToCell(16, 16);
     ASSERT_DOUBLE_EQ(state.Geometry().zoom(), 2.0);
@@ -162,7 +162,7 @@ TEST_F(ImageState, SixteenBitImageZoomedKeepsValuesAboveTheTwelveBitCeiling) {
 }
 
 TEST_F(ImageState, PaintingTwiceWithoutChangesBuildsOnce) {
-    CImageState& state = Build(Spec(16));
+    CImageState& state = Build(Params(16));
     state.FitToCell(32, 32);
     state.GetBitmap();
     state.GetBitmap();
@@ -182,8 +182,8 @@ TEST_F(ImageState, PaintingTwiceWithoutChangesBuildsOnce) {
 }
 
 TEST_F(ImageState, CopiesGeometryAndResetsEveryAspect) {
-    CImageState& source = Build(Spec(16, 1000, 500));
-    CImageState& target = Build(Spec(16, 1000, 500));
+    CImageState& source = Build(Params(16, 1000, 500));
+    CImageState& target = Build(Params(16, 1000, 500));
     source.FitToCell(64, 64);
     source.ZoomBy(2.0, 64, 64);
     source.ApplyOrientation(orientation::kRotateRight, false);
@@ -205,8 +205,8 @@ TEST_F(ImageState, CopiesGeometryAndResetsEveryAspect) {
 }
 
 TEST_F(ImageState, TakesTheCellSizeOfAnotherImage) {
-    CImageState& source = Build(Spec(16));
-    CImageState& target = Build(Spec(16));
+    CImageState& source = Build(Params(16));
+    CImageState& target = Build(Params(16));
     source.FitToCell(100, 80);
     target.GetBitmap();
     target.TakeCellSizeFrom(source);
@@ -230,7 +230,7 @@ TEST_F(ImageState, CannotBeBuiltWithoutSizeOrPixels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            Build(Without(MakeImageDataSet(Spec(4)), {c.tag}));
+            Build(Without(MakeImageDataSet(Params(4)), {c.tag}));
             ADD_FAILURE() << "built";
         } catch (const dcm::CDicomException& e) {
             EXPECT_EQ(e.Message(), c.message);
@@ -240,10 +240,10 @@ TEST_F(ImageState, CannotBeBuiltWithoutSizeOrPixels) {
 }
 
 TEST_F(ImageState, TakesDefaultsForWhatADisplayCanDoWithout) {
-    ImageSpec spec = Spec(2);
-    spec.pixels = {100, 200, 300, 400};
-    const auto dataSet = Without(MakeImageDataSet(spec), {0x00280030, 0x00180050, 0x00200032, 0x00200037,
-                                                          0x00280103, 0x00280101, 0x00281050, 0x00281051});
+    ImageParams params = Params(2);
+    params.pixels = {100, 200, 300, 400};
+    const auto dataSet = Without(MakeImageDataSet(params), {0x00280030, 0x00180050, 0x00200032, 0x00200037,
+                                                            0x00280103, 0x00280101, 0x00281050, 0x00281051});
     CImageState& state = Build(dataSet);
     EXPECT_EQ(state.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
     EXPECT_DOUBLE_EQ(state.sliceThickness(), 0.0);
@@ -266,8 +266,8 @@ TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheStateStillBuilt) {
     const std::vector<std::uint16_t> shortWords = {7, 7, 7};
     const std::vector<std::uint8_t> bytes(32, 1);
     const authoring::CDataSetBuilder cases[] = {
-        Without(MakeImageDataSet(Spec(4)), {kPixelData}).OW(kPixelData, shortWords),
-        Without(MakeImageDataSet(Spec(4)), {kPixelData}).OB(kPixelData, bytes),
+        Without(MakeImageDataSet(Params(4)), {kPixelData}).OW(kPixelData, shortWords),
+        Without(MakeImageDataSet(Params(4)), {kPixelData}).OB(kPixelData, bytes),
     };
     for (const auto& dataSet : cases) {
         m_ui.Clear();
@@ -284,14 +284,14 @@ TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheStateStillBuilt) {
 }
 
 TEST_F(ImageState, UnusableSpacingCountsAsMissing) {
-    auto dataSet = Without(MakeImageDataSet(Spec(4)), {0x00280030});
+    auto dataSet = Without(MakeImageDataSet(Params(4)), {0x00280030});
     dataSet.Text(0x00280030, "DS", "0\\0.5");
     CImageState& state = Build(dataSet);
     EXPECT_EQ(state.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
 }
 
 TEST_F(ImageState, PlaneNormalisesItsDirections) {
-    auto dataSet = Without(MakeImageDataSet(Spec(10)), {0x00200032, 0x00200037, 0x00280030});
+    auto dataSet = Without(MakeImageDataSet(Params(10)), {0x00200032, 0x00200037, 0x00280030});
     dataSet.Text(0x00200032, "DS", "10\\20\\30")
         .Text(0x00200037, "DS", "0\\2\\0\\0\\0\\-1")
         .Text(0x00280030, "DS", "2\\3");

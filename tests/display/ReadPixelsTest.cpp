@@ -9,7 +9,7 @@
 
 namespace {
 
-using authoring::ImageSpec;
+using authoring::ImageParams;
 using authoring::MakeImageDataSet;
 using displaytest::Load;
 using displaytest::Without;
@@ -19,12 +19,12 @@ constexpr std::uint32_t kBitsStored = 0x00280101;
 constexpr std::uint32_t kBitsAllocated = 0x00280100;
 
 TEST(ReadPixels, PlacesRowMajorSamplesOfANonSquareImage) {
-    ImageSpec spec;
-    spec.columns = 256;
-    spec.rows = 192;
+    ImageParams params;
+    params.columns = 256;
+    params.rows = 192;
     for (int i = 0; i < 256 * 192; ++i)
-        spec.pixels.push_back(static_cast<std::uint16_t>(i % 4093));
-    const auto image = Load(MakeImageDataSet(spec));
+        params.pixels.push_back(static_cast<std::uint16_t>(i % 4093));
+    const auto image = Load(MakeImageDataSet(params));
     CImageData buffer;
     ASSERT_TRUE(ReadPixels(*image, buffer));
     ASSERT_EQ(buffer.width(), 256);
@@ -36,9 +36,9 @@ TEST(ReadPixels, PlacesRowMajorSamplesOfANonSquareImage) {
 }
 
 TEST(ReadPixels, FailsOnPixelDataStoredAsBytes) {
-    ImageSpec spec;
+    ImageParams params;
     const std::vector<std::uint8_t> bytes(32, 0x11);
-    const auto image = Load(Without(MakeImageDataSet(spec), {kPixelData}).OB(kPixelData, bytes));
+    const auto image = Load(Without(MakeImageDataSet(params), {kPixelData}).OB(kPixelData, bytes));
     CImageData buffer;
     EXPECT_FALSE(ReadPixels(*image, buffer));
     EXPECT_EQ(buffer.width(), 4);
@@ -47,11 +47,11 @@ TEST(ReadPixels, FailsOnPixelDataStoredAsBytes) {
 }
 
 TEST(ReadPixels, ShortPixelDataLeavesTheRestBlackAndReadsNothingBeyond) {
-    ImageSpec spec;
-    spec.rows = 3;
-    spec.columns = 4;
+    ImageParams params;
+    params.rows = 3;
+    params.columns = 4;
     const std::vector<std::uint16_t> words = {1, 2, 3, 4, 5, 6}; // a row and a half
-    const auto image = Load(Without(MakeImageDataSet(spec), {kPixelData}).OW(kPixelData, words));
+    const auto image = Load(Without(MakeImageDataSet(params), {kPixelData}).OW(kPixelData, words));
     CImageData buffer;
     EXPECT_FALSE(ReadPixels(*image, buffer));
     const std::vector<std::uint16_t> expected = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0};
@@ -83,9 +83,9 @@ struct CeilingCase {
 TEST(ReadPixels, CeilingFollowsBitsStored) {
     const CeilingCase cases[] = {{8, 4096}, {12, 4096}, {13, 8191}, {15, 32767}, {16, 65535}};
     for (const auto& c : cases) {
-        ImageSpec spec;
-        spec.bitsStored = c.bitsStored;
-        const auto image = Load(MakeImageDataSet(spec));
+        ImageParams params;
+        params.bitsStored = c.bitsStored;
+        const auto image = Load(MakeImageDataSet(params));
         CImageData buffer;
         ASSERT_TRUE(ReadPixels(*image, buffer));
         EXPECT_EQ(buffer.maxValue(), c.maxValue) << c.bitsStored;
@@ -93,12 +93,12 @@ TEST(ReadPixels, CeilingFollowsBitsStored) {
 }
 
 TEST(ReadPixels, BitsStoredFallsBackToBitsAllocated) {
-    ImageSpec spec;
-    spec.bitsStored = 12;
-    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(spec), {kBitsStored}))), 16);
-    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(spec), {kBitsStored, kBitsAllocated}))), 16);
-    spec.bitsAllocated = 8;
-    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(spec), {kBitsStored}))), 8);
+    ImageParams params;
+    params.bitsStored = 12;
+    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(params), {kBitsStored}))), 16);
+    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(params), {kBitsStored, kBitsAllocated}))), 16);
+    params.bitsAllocated = 8;
+    EXPECT_EQ(BitsStoredOf(*Load(Without(MakeImageDataSet(params), {kBitsStored}))), 8);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ READER_MESSAGES = {"EOF", "!good stream", "no DICM tag on stream", "unexpetecd e
                    "unalligned data in US"}
 
 # Reasons the model records; the first group is what the acceptance rules allow.
-REFUSALS = {"invalid-vr", "invalid-value", "unknown-syntax", "not-part10"}
+REFUSALS = {"invalid-vr", "invalid-value", "unknown-syntax", "not-dicom"}
 DIVERGENCES = {"unknown-sequence-dropped", "meta-without-length", "syntax-uid-invalid", "nesting-limit",
                "dictionary-vr-implicit", "unknown-tag-implicit", "pseudo-vr-implicit", "duplicate-tag",
                "item-outside-item"}
@@ -874,7 +874,7 @@ def pixra_failure(rc, stderr):
     m = re.search(r"^error: (.*)$", stderr, re.M)
     if m:
         return m.group(1)
-    m = re.search(r"not a DICOM Part 10 file \((.*)\)$", stderr, re.M)
+    m = re.search(r"not a DICOM file \((.*)\)$", stderr, re.M)
     if m:
         return m.group(1)
     if "cannot open" in stderr:
@@ -966,9 +966,9 @@ def check_file(path, args, dictionary):
         prefix = f.read(132)
     try:
         if len(prefix) < 132:
-            expected, exp_failure, reasons = {}, "EOF", {"not-part10"}
+            expected, exp_failure, reasons = {}, "EOF", {"not-dicom"}
         elif prefix[128:132] != b"DICM":
-            expected, exp_failure, reasons = {}, "no DICM tag on stream", {"not-part10"}
+            expected, exp_failure, reasons = {}, "no DICM tag on stream", {"not-dicom"}
         else:
             expected, exp_failure, reasons = model_file(dictionary, meta, data)
     except Unmodelled as u:

@@ -1,6 +1,6 @@
 // pixra-dump FILE...: reads each file with the toolkit and prints every element,
 // then the scanner's private attributes. Exit 0 when every file was read whole,
-// 1 when a read failed part-way, 2 when a file cannot be opened or is not Part 10.
+// 1 when a read failed part-way, 2 when a file cannot be opened or is not a DICOM file.
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +28,7 @@ int DumpFile(const std::filesystem::path& path, const dcm::CDicomDictionary& dic
     const bool complete =
         image.LoadBuffer({buffer->Bytes(), buffer->Size()}, dictionary, &failure) && failure.empty();
     if (!image.IsMetaRead() && image.GetCount() == 0) {
-        std::cerr << path.string() << ": not a DICOM Part 10 file (" << failure << ")\n";
+        std::cerr << path.string() << ": not a DICOM file (" << failure << ")\n";
         return 2;
     }
     dump::PrintDataSet(std::cout, image, dictionary);

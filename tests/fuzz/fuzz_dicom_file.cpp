@@ -1,4 +1,4 @@
-// The Part 10 reader and the image object, fed arbitrary bytes.
+// The file reader and the image object, fed arbitrary bytes.
 #include <cstdint>
 #include <span>
 #include <string>

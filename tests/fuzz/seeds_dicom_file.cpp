@@ -1,4 +1,4 @@
-// Seeds for the Part 10 reader: images in the three syntaxes, sequences, a private block.
+// Seeds for the file reader: images in the three syntaxes, sequences, a private block.
 #include "authoring/CDicomWriter.h"
 #include "authoring/CPrivateBlockWriter.h"
 #include "tests/fuzz/Seeds.h"
@@ -7,10 +7,10 @@ namespace {
 
 void WriteSeeds(const std::filesystem::path& dir) {
     using authoring::Syntax;
-    authoring::ImageSpec spec;
-    spec.rows = 2;
-    spec.columns = 3;
-    auto image = authoring::MakeImageDataSet(spec);
+    authoring::ImageParams params;
+    params.rows = 2;
+    params.columns = 3;
+    auto image = authoring::MakeImageDataSet(params);
     authoring::CDataSetBuilder item;
     item.Text(0x00081150, "UI", "1.2.840.10008.5.1.4.1.1.4").Text(0x00081155, "UI", "1.2.3.4");
     image.Sequence(0x00081140, {item, item}, {true, false});
@@ -25,14 +25,14 @@ void WriteSeeds(const std::filesystem::path& dir) {
         {"big.dcm", Syntax::ExplicitBig},
     };
     for (const auto& [name, syntax] : syntaxes)
-        fuzzseeds::WriteSeed(dir / name, authoring::WritePart10(image, syntax));
+        fuzzseeds::WriteSeed(dir / name, authoring::WriteDicomFile(image, syntax));
     authoring::CDataSetBuilder nested;
     nested.Sequence(0x00081140, {item}, {false, true});
     authoring::CDataSetBuilder outer;
     outer.Sequence(0x00081140, {nested}, {true, true});
-    fuzzseeds::WriteSeed(dir / "nested.dcm", authoring::WritePart10(outer, Syntax::ExplicitLittle));
+    fuzzseeds::WriteSeed(dir / "nested.dcm", authoring::WriteDicomFile(outer, Syntax::ExplicitLittle));
 }
 
-const fuzzseeds::Register reg{"part10", WriteSeeds};
+const fuzzseeds::Register reg{"dicom_file", WriteSeeds};
 
 } // namespace
