@@ -14,26 +14,12 @@ namespace dcm {
 template <class Traits>
 void CDicomBinaryTag<Traits>::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&,
                                    CDicomTagStream*, unsigned) {
-    if (Length() % Traits::kSize != 0)
+    const std::uint32_t length = this->Length();
+    if (length % Traits::kSize != 0)
         throw CDicomException(Traits::kMessage);
-    in.Require(Length());
-    m_values.resize(Length() / Traits::kSize);
-    Traits::ReadAll(in, m_values);
-}
-
-template <class Traits> std::int32_t CDicomBinaryTag<Traits>::GetMultiplicity() const {
-    if constexpr (Traits::kCountsOne)
-        return m_values.empty() ? 0 : 1;
-    else
-        return static_cast<std::int32_t>(m_values.size());
-}
-
-template <class Traits> void CDicomBinaryTag<Traits>::PrintValue(std::ostream& out) const {
-    for (std::size_t i = 0; i < m_values.size(); ++i) {
-        if (i)
-            out << '\\';
-        Traits::Print(out, m_values[i]);
-    }
+    in.Require(length);
+    this->m_values.resize(length / Traits::kSize);
+    Traits::ReadAll(in, this->m_values);
 }
 
 namespace traits {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dcm/CDicomTag.h"
+#include "dcm/CDicomValueListTag.h"
 
 namespace dcm {
 
@@ -17,21 +18,12 @@ struct TagPair {
 };
 
 // Fixed-size values; a length that is not a multiple of the size throws Traits::kMessage.
-template <class Traits> class CDicomBinaryTag : public CDicomTag {
+template <class Traits> class CDicomBinaryTag : public CDicomValueListTag<Traits> {
 public:
-    using Value = typename Traits::Value;
-    using CDicomTag::CDicomTag;
+    using CDicomValueListTag<Traits>::CDicomValueListTag;
 
     void Read(CDicomIStream& in, const CDicomDictionary& dictionary, const CDicomTagFactory& factory,
               CDicomTagStream* owner, unsigned flags) override;
-    std::int32_t GetMultiplicity() const override;
-    const std::vector<Value>& Values() const { return m_values; }
-
-protected:
-    void PrintValue(std::ostream& out) const override;
-
-private:
-    std::vector<Value> m_values;
 };
 
 namespace traits {

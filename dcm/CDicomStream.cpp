@@ -9,13 +9,13 @@
 namespace dcm {
 
 namespace {
-std::uint16_t Swap16(std::uint16_t v) {
+std::uint16_t ByteSwap(std::uint16_t v) {
     return static_cast<std::uint16_t>((v << 8) | (v >> 8));
 }
-std::uint32_t Swap32(std::uint32_t v) {
+std::uint32_t ByteSwap(std::uint32_t v) {
     return __builtin_bswap32(v);
 }
-std::uint64_t Swap64(std::uint64_t v) {
+std::uint64_t ByteSwap(std::uint64_t v) {
     return __builtin_bswap64(v);
 }
 
@@ -69,13 +69,13 @@ const std::uint8_t* CDicomIFStream::Take(std::size_t n) {
 std::uint16_t CDicomIFStream::ReadUInt16() {
     std::uint16_t v;
     std::memcpy(&v, Take(2), 2);
-    return bigEndian ? Swap16(v) : v;
+    return bigEndian ? ByteSwap(v) : v;
 }
 
 std::uint32_t CDicomIFStream::ReadUInt32() {
     std::uint32_t v;
     std::memcpy(&v, Take(4), 4);
-    return bigEndian ? Swap32(v) : v;
+    return bigEndian ? ByteSwap(v) : v;
 }
 
 void CDicomIFStream::ReadChars(char* buffer, std::size_t n) {
@@ -102,31 +102,23 @@ void CDicomIFStream::ReadWordBlock(std::span<std::uint16_t> words, std::size_t r
     ReadWords(words.first(rows * rowLength));
 }
 
+template <class T> void CDicomIFStream::ReadSwapped(std::span<T> values) {
+    const std::uint8_t* p = Take(values.size_bytes());
+    if (values.empty())
+        return;
+    std::memcpy(values.data(), p, values.size_bytes());
+    if (bigEndian)
+        std::transform(values.begin(), values.end(), values.begin(), [](T v) { return ByteSwap(v); });
+}
+
 void CDicomIFStream::ReadWords(std::span<std::uint16_t> words) {
-    const std::uint8_t* p = Take(words.size_bytes());
-    if (words.empty())
-        return;
-    std::memcpy(words.data(), p, words.size_bytes());
-    if (bigEndian)
-        std::transform(words.begin(), words.end(), words.begin(), Swap16);
+    ReadSwapped(words);
 }
-
 void CDicomIFStream::ReadDWords(std::span<std::uint32_t> values) {
-    const std::uint8_t* p = Take(values.size_bytes());
-    if (values.empty())
-        return;
-    std::memcpy(values.data(), p, values.size_bytes());
-    if (bigEndian)
-        std::transform(values.begin(), values.end(), values.begin(), Swap32);
+    ReadSwapped(values);
 }
-
 void CDicomIFStream::ReadQWords(std::span<std::uint64_t> values) {
-    const std::uint8_t* p = Take(values.size_bytes());
-    if (values.empty())
-        return;
-    std::memcpy(values.data(), p, values.size_bytes());
-    if (bigEndian)
-        std::transform(values.begin(), values.end(), values.begin(), Swap64);
+    ReadSwapped(values);
 }
 
 std::uint32_t CDicomIFStream::Tell() {

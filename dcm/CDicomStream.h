@@ -88,6 +88,8 @@ public:
 
 private:
     const std::uint8_t* Take(std::size_t n);
+    // Values in the stream's byte order.
+    template <class T> void ReadSwapped(std::span<T> values);
 
     std::shared_ptr<const CFileBuffer> m_buffer;
     std::size_t m_position = 0;

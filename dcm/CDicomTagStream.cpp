@@ -160,9 +160,10 @@ void CDicomTagStream::ReadWhole(CDicomIStream& in, const CDicomDictionary& dicti
                                 const CDicomTagFactory& factory) {
     ReadGroup(in, dictionary, factory);
     m_metaRead = true;
-    const auto* syntax = dynamic_cast<const CDicomTag_UI*>(FindTag(tags::TransferSyntaxUID));
-    if (!FindTag(tags::TransferSyntaxUID))
+    const CDicomTag* syntaxElement = FindTag(tags::TransferSyntaxUID);
+    if (!syntaxElement)
         throw CDicomException(kNoTransferSyntax);
+    const auto* syntax = dynamic_cast<const CDicomTag_UI*>(syntaxElement);
     if (!syntax || syntax->GetMultiplicity() != 1)
         throw CDicomException(msg::kGroupMultiplicity);
     ReadDataSet(in, dictionary, factory, FlagsForSyntax(syntax->Values().front()));
@@ -284,11 +285,10 @@ void CDicomTagStream::ReadSequence(CDicomTag_SQ& sequence, CDicomIStream& in,
             auto* item = dynamic_cast<CDicomTag_SQItem*>(created.get());
             if (!item)
                 throw CDicomException(msg::kInvalidVR);
-            created.release();
-            std::unique_ptr<CDicomTag_SQItem> owned(item);
-            owned->Read(in, dictionary, factory, nullptr, flags);
-            current = owned.get();
-            sequence.AppendItem(std::move(owned));
+            item->Read(in, dictionary, factory, nullptr, flags);
+            sequence.AppendItem(
+                std::unique_ptr<CDicomTag_SQItem>(static_cast<CDicomTag_SQItem*>(created.release())));
+            current = item;
         } else if (header.tag == tags::ItemDelimitation) {
             // its zero length came with the header
         } else if (header.tag == tags::SequenceDelimitation) {

@@ -15,7 +15,6 @@
 namespace dcm {
 
 class CDicomDictionary;
-class CDicomFileBuffer;
 class CDicomIStream;
 class CDicomTagFactory;
 class CDicomTag_SQ;

@@ -1,5 +1,6 @@
 #include "dcm/CDicomTextTags.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iomanip>
@@ -59,11 +60,13 @@ void PrintPadded(std::ostream& out, int value, int width) {
 template <class Traits>
 void CDicomTextTag<Traits>::Read(CDicomIStream& in, const CDicomDictionary&, const CDicomTagFactory&,
                                  CDicomTagStream*, unsigned) {
-    in.Require(Length());
-    const std::string bytes = in.ReadString(Length());
-    const bool valid = Traits::Check(bytes, Length());
-    SetInvalid(!valid);
-    m_values.clear();
+    const std::uint32_t length = this->Length();
+    in.Require(length);
+    const std::string bytes = in.ReadString(length);
+    const bool valid = Traits::Check(bytes, length);
+    this->SetInvalid(!valid);
+    auto& values = this->m_values;
+    values.clear();
     if (!valid)
         return;
     // An embedded NUL ends the text.
@@ -73,25 +76,10 @@ void CDicomTextTag<Traits>::Read(CDicomIStream& in, const CDicomDictionary&, con
         const auto cut = text.find('\\');
         const std::string_view piece = text.substr(0, cut);
         if (!piece.empty())
-            m_values.push_back(Traits::Convert(piece));
+            values.push_back(Traits::Convert(piece));
         if (cut == std::string_view::npos)
             break;
         text.remove_prefix(cut + 1);
-    }
-}
-
-template <class Traits> std::int32_t CDicomTextTag<Traits>::GetMultiplicity() const {
-    if constexpr (Traits::kCountsOne)
-        return m_values.empty() ? 0 : 1;
-    else
-        return static_cast<std::int32_t>(m_values.size());
-}
-
-template <class Traits> void CDicomTextTag<Traits>::PrintValue(std::ostream& out) const {
-    for (std::size_t i = 0; i < m_values.size(); ++i) {
-        if (i)
-            out << '\\';
-        Traits::Print(out, m_values[i]);
     }
 }
 
@@ -133,15 +121,8 @@ bool AS::Check(std::string_view text, std::uint32_t) {
 }
 AgeValue AS::Convert(std::string_view piece) {
     AgeValue age;
-    std::int32_t number = 0;
-    for (const char c : piece) {
-        if (c < '0' || c > '9')
-            break;
-        number = number * 10 + (c - '0');
-        if (number > 9999)
-            break;
-    }
-    age.number = static_cast<std::int16_t>(number);
+    // At most three digits pass the check.
+    age.number = static_cast<std::int16_t>(std::clamp(LeadingInteger(piece), 0, 9999));
     // A value that stopped short of its unit has none; nothing past the piece is read.
     age.unit = piece.size() >= 4 ? piece[3] : '\0';
     return age;

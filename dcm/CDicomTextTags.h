@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dcm/CDicomTag.h"
+#include "dcm/CDicomValueListTag.h"
 
 namespace dcm {
 
@@ -42,21 +43,12 @@ struct TimeValue {
 
 // Reads the text, checks it, and on success converts each backslash-separated piece
 // with Traits::Convert.
-template <class Traits> class CDicomTextTag : public CDicomTag {
+template <class Traits> class CDicomTextTag : public CDicomValueListTag<Traits> {
 public:
-    using Value = typename Traits::Value;
-    using CDicomTag::CDicomTag;
+    using CDicomValueListTag<Traits>::CDicomValueListTag;
 
     void Read(CDicomIStream& in, const CDicomDictionary& dictionary, const CDicomTagFactory& factory,
               CDicomTagStream* owner, unsigned flags) override;
-    std::int32_t GetMultiplicity() const override;
-    const std::vector<Value>& Values() const { return m_values; }
-
-protected:
-    void PrintValue(std::ostream& out) const override;
-
-private:
-    std::vector<Value> m_values;
 };
 
 #define PIXRA_TEXT_TRAITS(NAME, VALUE)                                                                       \
