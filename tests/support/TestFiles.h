@@ -24,6 +24,4 @@ private:
     std::filesystem::path m_path;
 };
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
-
 } // namespace testsupport
