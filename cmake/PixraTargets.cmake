@@ -13,6 +13,15 @@ function(pixra_core_library name)
     pixra_warnings(${name})
 endfunction()
 
+# A library of a Qt tier: painting (QtGui) or widgets, named by the caller's links.
+function(pixra_qt_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_features(${name} PUBLIC cxx_std_20)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    pixra_warnings(${name})
+endfunction()
+
 # One GoogleTest executable per subsystem, discovered by CTest.
 function(pixra_test name)
     add_executable(${name} ${ARGN})
