@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <charconv>
@@ -65,7 +66,11 @@ std::string SeriesTime(const dcm::CDicomImage& image) {
     dcm::DateTimeParts parts;
     if (!time.valid || !time.ToParts(parts))
         return {};
-    return ToWindows1252(QLocale::system().toString(QTime(parts.hour, parts.minute), QLocale::ShortFormat));
+    // Hours and minutes only: some short formats carry the seconds, which go with the
+    // separator before them.
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[^A-Za-z']*s{1,2}")));
+    return ToWindows1252(QLocale::system().toString(QTime(parts.hour, parts.minute), format));
 }
 
 int Year(const dcm::AutomationDate& date) {

@@ -153,7 +153,7 @@ TEST_F(BuiltinLevels, ModeZeroDrawsNothing) {
 
 TEST_F(BuiltinLevels, DrawnCellsHaveTextAndNoOverlappingBoxes) {
     for (int mode : {1, 2})
-        for (int size : {512, 256}) {
+        for (int size : {1024, 512, 256}) {
             m_cell.Resize(size, size);
             m_engine.SetOverlayMode(mode, 2);
             const QImage image = Draw(size, size);

@@ -53,7 +53,6 @@ TEST_F(FieldTable, ShowsTheImageValues) {
         {"Patient_Birth_Date", ShortDate(1970, 1, 1)},
         {"Study_Date", ShortDate(2005, 1, 31)},
         {"Series_Date", ShortDate(2005, 1, 31)},
-        {"Series_Time", ToWindows1252(QLocale::system().toString(QTime(14, 30), QLocale::ShortFormat))},
         {"Slice_Tickness", "5.0"},
         {"Repetition_Time", "500"},
         {"Echo_Time", "20"},
@@ -92,6 +91,14 @@ TEST_F(FieldTable, ShowsTheImageValues) {
         {"Window_Width", "4096"},
         {"Zoom_Factor", "8.0"}, // 64 pixels in 512
     });
+}
+
+TEST_F(FieldTable, SeriesTimeShowsHoursAndMinutes) {
+    // 14:30:05 in the locale's short form, without the seconds.
+    const std::string time = m_engine.GetFieldValue("Series_Time");
+    EXPECT_NE(time.find("30"), std::string::npos) << time;
+    EXPECT_TRUE(time.find("14") != std::string::npos || time.find("2") != std::string::npos) << time;
+    EXPECT_EQ(time.find("05"), std::string::npos) << time;
 }
 
 TEST_F(FieldTable, LooksUpTheFirstWordOnly) {
