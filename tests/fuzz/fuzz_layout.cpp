@@ -73,6 +73,12 @@ CFuzzCell& Cell() {
 
 } // namespace
 
+// Font configuration keeps caches for the life of the process (the application above
+// is never destroyed); they are no leak of the engine's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CFuzzCell& cell = Cell();
     const std::string text(reinterpret_cast<const char*>(data), size);
