@@ -47,7 +47,9 @@ int Render(const CRenderOptions& options) {
     dcm::CDicomImage image;
     std::string failure;
     if (!image.LoadFile(QFile::encodeName(input).toStdString(), dictionary, &failure)) {
-        PrintError(input + QStringLiteral(": ") + QString::fromStdString(failure));
+        // The toolkit has no message for a file it cannot open at all.
+        PrintError(input + QStringLiteral(": ") +
+                   (failure.empty() ? QStringLiteral("cannot open") : QString::fromStdString(failure)));
         return 1;
     }
 
