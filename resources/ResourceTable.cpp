@@ -3,6 +3,8 @@
 namespace pixra::embedded {
 extern const std::uint8_t dictionary_txt[];
 extern const std::size_t dictionary_txt_size;
+extern const std::uint8_t layout_xml[];
+extern const std::size_t layout_xml_size;
 } // namespace pixra::embedded
 
 namespace pixra {
@@ -22,6 +24,7 @@ const CResourceTable& CResourceTable::Builtin() {
     static const CResourceTable table = [] {
         CResourceTable t;
         t.Add("DICTIONARY", 129, {embedded::dictionary_txt, embedded::dictionary_txt_size});
+        t.Add("LAYOUT", 200, {embedded::layout_xml, embedded::layout_xml_size});
         return t;
     }();
     return table;
