@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include "annotate/overlay/CLayoutEngine.h"
 #include "display/CImageState.h"
 
 namespace {
@@ -49,12 +50,22 @@ void CCellRenderer::DrawCell(QPainter& painter, const QRect& cell, CImageState* 
         DrawBitmap(painter, context, bitmap);
     }
 
+    // Annotations and overlay start from the cell's drawing state: the host font, a
+    // 1-pixel pen and text in the annotation colour, a black background that only
+    // opaque boxes show.
     painter.save();
     painter.setFont(m_font);
     painter.setPen(QPen(kTextColour, 1));
     painter.setBrush(Qt::NoBrush);
-    if (state != nullptr && m_annotations != nullptr)
+    painter.setBackground(kBackColour);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    if (state != nullptr && m_annotations != nullptr) {
+        painter.save();
         m_annotations->DrawAnnotations(painter, context);
+        painter.restore();
+    }
+    if (m_overlay != nullptr)
+        m_overlay->DrawOverlay(painter, cell);
     painter.restore();
 
     if (frame != CellFrame::None) {

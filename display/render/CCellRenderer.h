@@ -20,6 +20,7 @@
 #include "display/render/CCellAnnotations.h"
 
 class CImageState;
+class CLayoutEngine;
 class QPainter;
 struct CDisplayBitmap;
 
@@ -33,6 +34,10 @@ public:
 
     // The annotations of the image drawn next, or none. Not owned.
     void SetAnnotations(CCellAnnotations* annotations) { m_annotations = annotations; }
+    // The text overlay drawn over the annotations, or none. Not owned; its host must
+    // answer the image and cell drawn next, and its owner chooses the level again
+    // whenever the cell's size or image changes.
+    void SetOverlay(CLayoutEngine* overlay) { m_overlay = overlay; }
     // The host font the annotations start with.
     void SetFont(const QFont& font) { m_font = font; }
 
@@ -55,5 +60,6 @@ private:
     void DrawBitmap(QPainter& painter, const CCellContext& context, const CDisplayBitmap& bitmap);
 
     CCellAnnotations* m_annotations = nullptr;
+    CLayoutEngine* m_overlay = nullptr;
     QFont m_font;
 };

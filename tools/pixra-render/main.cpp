@@ -1,7 +1,8 @@
 // pixra-render FILE OUT.(png|jpg|bmp) [options]: renders one image as a cell of the
-// viewer shows it (bitmap, overlay) without a display, and writes the picture by the
-// output's extension. Exit 0 when written, 1 when the image cannot be read or the
-// picture cannot be written (nothing is written then), 2 on a bad command line.
+// viewer shows it (bitmap, text overlay) without a display, and writes the picture by the
+// output's extension. Exit 0 when written, 1 when a font face or the layout is
+// missing, the image cannot be read or the picture cannot be written (nothing is written then), 2 on a bad
+// command line.
 
 #include <cstdio>
 #include <exception>
@@ -11,11 +12,14 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include "annotate/overlay/CLayoutEngine.h"
+#include "annotate/overlay/OverlayFonts.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
 #include "display/CRecordingUiServices.h"
+#include "display/render/CCellLayoutHost.h"
 #include "display/render/CCellRenderer.h"
 #include "display/render/PictureFile.h"
 #include "tools/pixra-render/RenderOptions.h"
@@ -68,7 +72,20 @@ int Render(const CRenderOptions& options) {
     }
     ApplyOptions(*state, options);
 
+    // The overlay as a cell of the viewer has it: the view's font, the built-in
+    // layouts, the mode and cap, the level chosen for this image in this cell.
+    const QFont hostFont = OverlayFont("Verdana", 13);
+    CCellLayoutHost host;
+    host.SetImageState(state.get());
+    host.SetClientRect(QRect(0, 0, options.width, options.height));
+    host.SetFont(hostFont);
+    CLayoutEngine overlay(host, BuiltinLayoutText());
+    overlay.LoadLayouts();
+    overlay.SetOverlayMode(options.mode, options.cap.value_or(options.mode == 2 ? 2 : -1));
+
     CCellRenderer renderer;
+    renderer.SetFont(hostFont);
+    renderer.SetOverlay(&overlay);
     const QImage picture = renderer.RenderCell(state.get(), QSize(options.width, options.height));
     QString error;
     if (!WritePicture(picture, options.output, options.format, &error)) {
@@ -94,6 +111,15 @@ int main(int argc, char** argv) {
     // The command line is ours; Qt sees only the program name.
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
+    QString fontError;
+    if (!LoadOverlayFonts(&fontError)) {
+        PrintError(QStringLiteral("pixra-render: ") + fontError);
+        return 1;
+    }
+    if (BuiltinLayoutText().empty()) {
+        PrintError(QStringLiteral("pixra-render: the built-in layout resource is missing"));
+        return 1;
+    }
     try {
         return Render(*options);
     } catch (const std::exception& e) {
