@@ -163,3 +163,21 @@ TEST_F(RenderTool, BadCommandLinesGiveTheUsageAndExitTwo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderTool, DrawsTheOverlayUnlessModeZero) {
+    ASSERT_EQ(RunTool({m_image.string(), Out("plain.png").string(), "--mode", "0"}).exitCode, 0);
+    ASSERT_EQ(RunTool({m_image.string(), Out("overlay.png").string()}).exitCode, 0);
+    const QImage plain(QString::fromStdString(Out("plain.png").string()));
+    const QImage overlay(QString::fromStdString(Out("overlay.png").string()));
+    ASSERT_EQ(plain.size(), overlay.size());
+    int yellow = 0;
+    for (int y = 0; y < overlay.height(); ++y)
+        for (int x = 0; x < overlay.width(); ++x)
+            if (plain.pixel(x, y) != overlay.pixel(x, y) && overlay.pixel(x, y) == qRgb(255, 255, 0))
+                ++yellow;
+    EXPECT_GT(yellow, 50); // the overlay's text colour
+}
+
+} // namespace
