@@ -61,6 +61,10 @@ bool WritePicture(const QImage& picture, const QString& path, PictureFormat form
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
+        // zlib's fastest level (20 on Qt's scale of 0 to 100; below 11 Qt stores the
+        // pixels uncompressed): the default level spends several times as long on a
+        // noisy image for a file a little smaller.
+        writer.setCompression(20);
         if (!writer.write(picture)) {
             if (error != nullptr)
                 *error = QStringLiteral("%1: %2").arg(path, writer.errorString());

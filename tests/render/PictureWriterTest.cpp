@@ -150,6 +150,8 @@ TEST(PictureWriter, WritesPngThatReadsBackExactly) {
         << error.toStdString();
     const QImage decoded = Decode(path, "png").convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(decoded, cell);
+    // Compressed, not stored: a mostly flat picture takes far less than its raw pixels.
+    EXPECT_LT(fs::file_size(path), 33u * 17u * 3u / 2u);
 }
 
 TEST(PictureWriter, ReplacesAnExistingFileWhole) {
