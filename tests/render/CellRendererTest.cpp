@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <QPainter>
@@ -60,6 +61,10 @@ struct PlacementCase {
     int orientation = 0;
     QRect expected; // where the darkest pixel must lie, worked out by hand
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BitmapPlacement : public testing::TestWithParam<PlacementCase> {};
 

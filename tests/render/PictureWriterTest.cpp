@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,10 @@ struct FailureCase {
     bool emptyPicture;  // encoding fails before any file is touched
     PictureFormat format;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailedWrite : public testing::TestWithParam<FailureCase> {};
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ struct WrittenCase {
     QSize size;
     const char* format;
 };
+
+void PrintTo(const WrittenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderToolWrites : public RenderTool, public testing::WithParamInterface<WrittenCase> {};
 
