@@ -1,0 +1,27 @@
+#pragma once
+// The overlay engine's host for one image in one cell, as pixra-render and picture
+// export use it: the image shown, the cell's client rectangle and the host font.
+
+#include <QFont>
+#include <QRect>
+
+#include "annotate/overlay/CLayoutHost.h"
+
+class CCellLayoutHost final : public CLayoutHost {
+public:
+    // The state shown (and with it its image), or none. Not owned.
+    void SetImageState(const CImageState* state) { m_state = state; }
+    // The cell, in the logical coordinates the overlay draws in: (0, 0, w, h).
+    void SetClientRect(const QRect& rect) { m_clientRect = rect; }
+    void SetFont(const QFont& font) { m_font = font; }
+
+    const dcm::CDicomImage* GetCurrentDicomImage() const override;
+    const CImageState* GetCurrentImageState() const override { return m_state; }
+    QRect GetLayoutClientRect() const override { return m_clientRect; }
+    QFont HostFont() const override { return m_font; }
+
+private:
+    const CImageState* m_state = nullptr;
+    QRect m_clientRect;
+    QFont m_font;
+};

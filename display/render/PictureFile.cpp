@@ -1,0 +1,80 @@
+#include "display/render/PictureFile.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include "display/render/BmpWriter.h"
+#include "display/render/JpegWriter.h"
+
+std::optional<PictureFormat> PictureFormatFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return PictureFormat::Png;
+    if (suffix == QLatin1String("jpg"))
+        return PictureFormat::Jpeg;
+    if (suffix == QLatin1String("bmp"))
+        return PictureFormat::Bmp;
+    return std::nullopt;
+}
+
+bool SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes, QString* error) {
+    // QSaveFile writes a temporary file beside the target and renames it over the
+    // target on commit; it removes the temporary file when anything fails. It never
+    // falls back to writing the target in place.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(reinterpret_cast<const char*>(bytes.data()),
+                                    static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                         file.commit();
+    if (!written && error != nullptr)
+        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return written;
+}
+
+bool WritePicture(const QImage& picture, const QString& path, PictureFormat format, QString* error) {
+    std::vector<std::uint8_t> bytes;
+    switch (format) {
+    case PictureFormat::Bmp: {
+        auto encoded = EncodeBmp(picture);
+        if (!encoded) {
+            if (error != nullptr)
+                *error = QStringLiteral("%1: picture cannot be written as BMP").arg(path);
+            return false;
+        }
+        bytes = std::move(*encoded);
+        break;
+    }
+    case PictureFormat::Jpeg: {
+        std::string message;
+        if (!EncodeJpeg(picture, kJpegQuality, bytes, &message)) {
+            if (error != nullptr)
+                *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(message));
+            return false;
+        }
+        break;
+    }
+    case PictureFormat::Png: {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        // zlib's fastest level (20 on Qt's scale of 0 to 100; below 11 Qt stores the
+        // pixels uncompressed): the default level spends several times as long on a
+        // noisy image for a file a little smaller.
+        writer.setCompression(20);
+        if (!writer.write(picture)) {
+            if (error != nullptr)
+                *error = QStringLiteral("%1: %2").arg(path, writer.errorString());
+            return false;
+        }
+        return SaveFileAtomically(
+            path,
+            {reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size())},
+            error);
+    }
+    }
+    return SaveFileAtomically(path, bytes, error);
+}

@@ -1,0 +1,188 @@
+// pixra-render run as a program on fixture files in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QImageReader>
+#include <QProcess>
+
+#include "tests/render/RenderFixtures.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// Runs the tool without a display and without a platform chosen for it.
+RunResult RunTool(const std::vector<std::string>& args) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    QStringList arguments;
+    for (const auto& arg : args)
+        arguments << QString::fromStdString(arg);
+    process.start(QStringLiteral(PIXRA_RENDER_TOOL), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    RunResult result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errors = process.readAllStandardError().toStdString();
+    return result;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RenderTool : public testing::Test {
+protected:
+    void SetUp() override {
+        authoring::ImageParams params = rendertest::MarkerImage(64, 48, {10, 5});
+        m_image = m_folder.Write("image.dcm", rendertest::FileBytes(authoring::MakeImageDataSet(params)));
+        const std::string text = "not an image at all";
+        m_text =
+            m_folder.Write("notes.txt", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    }
+    fs::path Out(const std::string& name) const { return m_folder.Path() / name; }
+
+    testsupport::CTempDir m_folder;
+    fs::path m_image;
+    fs::path m_text;
+};
+
+struct WrittenCase {
+    const char* name;
+    const char* output;
+    std::vector<std::string> options;
+    QSize size;
+    const char* format;
+};
+
+void PrintTo(const WrittenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderToolWrites : public RenderTool, public testing::WithParamInterface<WrittenCase> {};
+
+TEST_P(RenderToolWrites, WritesThePictureByTheExtension) {
+    const WrittenCase& c = GetParam();
+    std::vector<std::string> args{m_image.string(), Out(c.output).string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult result = RunTool(args);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    QImageReader reader(QString::fromStdString(Out(c.output).string()));
+    EXPECT_EQ(reader.format(), QByteArray(c.format));
+    const QImage picture = reader.read();
+    ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(picture.size(), c.size);
+    // Only the picture is left in the folder: no temporary file.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RenderToolWrites,
+    testing::Values(WrittenCase{"png_default", "cell.png", {}, {512, 512}, "png"},
+                    WrittenCase{"jpg_sized", "cell.JPG", {"--size", "200x120"}, {200, 120}, "jpeg"},
+                    WrittenCase{"bmp_all_options",
+                                "cell.bmp",
+                                {"--size=96x64", "--window", "1000,2000", "--orientation", "5", "--zoom",
+                                 "1.5", "--mode", "2", "--cap", "1"},
+                                {96, 64},
+                                "bmp"},
+                    WrittenCase{"no_overlay", "cell.png", {"--mode", "0"}, {512, 512}, "png"}),
+    [](const testing::TestParamInfo<WrittenCase>& param) { return std::string(param.param.name); });
+
+TEST_F(RenderTool, UnreadableInputFailsAndLeavesAnExistingOutputUntouched) {
+    const std::string old = "old picture";
+    m_folder.Write("cell.png", {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()});
+    for (const fs::path& input : {m_text, m_folder.Path() / "missing.dcm"}) {
+        const RunResult result = RunTool({input.string(), Out("cell.png").string()});
+        EXPECT_EQ(result.exitCode, 1) << input;
+        EXPECT_NE(result.errors.find(input.string()), std::string::npos) << result.errors;
+        EXPECT_EQ(ReadText(Out("cell.png")), old);
+    }
+    const RunResult fresh = RunTool({m_text.string(), Out("fresh.png").string()});
+    EXPECT_EQ(fresh.exitCode, 1);
+    EXPECT_FALSE(fs::exists(Out("fresh.png")));
+}
+
+TEST_F(RenderTool, AFileWithoutPixelsGivesTheToolkitsMessage) {
+    const auto dataSet = authoring::MakeImageDataSet(rendertest::MarkerImage(8, 8, {0, 0}));
+    authoring::CDataSetBuilder withoutRows;
+    for (const auto& element : dataSet.Elements())
+        if (element.tag != 0x00280010)
+            withoutRows.Add(element);
+    const fs::path input = m_folder.Write("norows.dcm", rendertest::FileBytes(withoutRows));
+    const RunResult result = RunTool({input.string(), Out("cell.png").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.errors.find("ROWS"), std::string::npos) << result.errors;
+    EXPECT_FALSE(fs::exists(Out("cell.png")));
+}
+
+TEST_F(RenderTool, BadCommandLinesGiveTheUsageAndExitTwo) {
+    const std::string in = m_image.string();
+    const std::string out = Out("cell.png").string();
+    const std::vector<std::vector<std::string>> lines{
+        {},
+        {in},
+        {in, Out("cell.gif").string()},
+        {in, out, "--size", "0x10"},
+        {in, out, "--size", "512"},
+        {in, out, "--size", "9000x10"},
+        {in, out, "--window", "100,0"},
+        {in, out, "--window", "100"},
+        {in, out, "--orientation", "8"},
+        {in, out, "--zoom", "1,5"}, // a decimal comma is not a number here
+        {in, out, "--zoom", "0"},
+        {in, out, "--mode", "3"},
+        {in, out, "--cap", "-1"},
+        {in, out, "--colour", "red"},
+        {in, out, "--mode"},
+        {in, out, "extra"},
+    };
+    for (const auto& line : lines) {
+        const RunResult result = RunTool(line);
+        std::string shown;
+        for (const auto& arg : line)
+            shown += arg + " ";
+        EXPECT_EQ(result.exitCode, 2) << shown;
+        EXPECT_NE(result.errors.find("usage: pixra-render"), std::string::npos) << shown;
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderTool, DrawsTheOverlayUnlessModeZero) {
+    ASSERT_EQ(RunTool({m_image.string(), Out("plain.png").string(), "--mode", "0"}).exitCode, 0);
+    ASSERT_EQ(RunTool({m_image.string(), Out("overlay.png").string()}).exitCode, 0);
+    const QImage plain(QString::fromStdString(Out("plain.png").string()));
+    const QImage overlay(QString::fromStdString(Out("overlay.png").string()));
+    ASSERT_EQ(plain.size(), overlay.size());
+    int yellow = 0;
+    for (int y = 0; y < overlay.height(); ++y)
+        for (int x = 0; x < overlay.width(); ++x)
+            if (plain.pixel(x, y) != overlay.pixel(x, y) && overlay.pixel(x, y) == qRgb(255, 255, 0))
+                ++yellow;
+    EXPECT_GT(yellow, 50); // the overlay's text colour
+}
+
+} // namespace
