@@ -118,8 +118,8 @@ void CImageData::SetSample(int column, int row, std::uint16_t value) {
     if (column < 0 || row < 0 || column >= m_width || row >= m_height)
         return;
     Own();
-    m_data[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(column)] =
-        value;
+    m_data[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) +
+           static_cast<std::size_t>(column)] = value;
 }
 
 void CImageData::Release() {

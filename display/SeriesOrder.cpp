@@ -39,8 +39,8 @@ bool IsDerived(const std::vector<std::string>& types) {
 
 // An instant stored in `tag` that both images hold and that converted; otherwise the
 // first of the two compared stays first.
-template <class Read> int CompareInstant(const dcm::CDicomImage& a, const dcm::CDicomImage& b, std::uint32_t tag,
-                                         Read read) {
+template <class Read>
+int CompareInstant(const dcm::CDicomImage& a, const dcm::CDicomImage& b, std::uint32_t tag, Read read) {
     if (!a.FindTag(tag) || !b.FindTag(tag))
         return -1;
     const dcm::AutomationDate da = read(a);
