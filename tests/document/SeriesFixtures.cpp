@@ -35,6 +35,9 @@ std::vector<std::uint8_t> ImageFile(const ImageSpec& spec, const std::string& se
     params.rows = spec.rows;
     params.columns = spec.columns;
     params.pixels = spec.pixels;
+    // A damaged file's declared size may be far beyond its pixel data: no ramp of it.
+    if (spec.pixelDataOverride || !spec.withPixelData)
+        params.pixels.assign(1, 0);
     params.seriesUid = seriesUid;
     params.sopInstanceUid = sopInstanceUid;
     params.imageNumber = imageNumber;
@@ -50,13 +53,16 @@ std::vector<std::uint8_t> ImageFile(const ImageSpec& spec, const std::string& se
     if (spec.echoNumber)
         dataSet.Text(MakeTag(0x0018, 0x0086), "IS", std::to_string(*spec.echoNumber));
     if (!spec.imageType.empty())
-        dataSet = Without(dataSet, MakeTag(0x0008, 0x0008)).Text(MakeTag(0x0008, 0x0008), "CS", Joined(spec.imageType));
+        dataSet = Without(dataSet, MakeTag(0x0008, 0x0008))
+                      .Text(MakeTag(0x0008, 0x0008), "CS", Joined(spec.imageType));
     if (!spec.seriesDate.empty())
-        dataSet = Without(dataSet, MakeTag(0x0008, 0x0021)).Text(MakeTag(0x0008, 0x0021), "DA", spec.seriesDate);
+        dataSet =
+            Without(dataSet, MakeTag(0x0008, 0x0021)).Text(MakeTag(0x0008, 0x0021), "DA", spec.seriesDate);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0021));
     if (!spec.seriesTime.empty())
-        dataSet = Without(dataSet, MakeTag(0x0008, 0x0031)).Text(MakeTag(0x0008, 0x0031), "TM", spec.seriesTime);
+        dataSet =
+            Without(dataSet, MakeTag(0x0008, 0x0031)).Text(MakeTag(0x0008, 0x0031), "TM", spec.seriesTime);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0031));
     authoring::CPrivateBlockWriter block;

@@ -37,8 +37,9 @@ TEST(SeriesOrder, SliceIndexDividesByTheEchoesAndCountsNoneAsOne) {
         int slice;
     };
     const Case cases[] = {
-        {"progr 0, two echoes", 0, 2, 1}, {"progr 1, two echoes", 1, 2, 1}, {"progr 2, two echoes", 2, 2, 2},
-        {"progr 5, two echoes", 5, 2, 3}, {"progr -1 read as 0", -1, 2, 1}, {"no echo count", 4, std::nullopt, 5},
+        {"progr 0, two echoes", 0, 2, 1}, {"progr 1, two echoes", 1, 2, 1},
+        {"progr 2, two echoes", 2, 2, 2}, {"progr 5, two echoes", 5, 2, 3},
+        {"progr -1 read as 0", -1, 2, 1}, {"no echo count", 4, std::nullopt, 5},
         {"echo count 0", 4, 0, 5},
     };
     for (const Case& c : cases) {
@@ -100,7 +101,8 @@ TEST(SeriesOrder, StableOrderKeepsEntriesTheComparisonCannotOrder) {
     EXPECT_EQ(dated.size(), 5u);
     // Equal keys keep their order.
     std::vector<std::pair<int, int>> pairs = {{2, 0}, {1, 1}, {2, 2}, {1, 3}, {2, 4}};
-    StableOrder(pairs, [](const auto& a, const auto& b) { return (a.first > b.first) - (a.first < b.first); });
+    StableOrder(pairs,
+                [](const auto& a, const auto& b) { return (a.first > b.first) - (a.first < b.first); });
     const std::vector<std::pair<int, int>> expected = {{1, 1}, {1, 3}, {2, 0}, {2, 2}, {2, 4}};
     EXPECT_EQ(pairs, expected);
 }
