@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <semaphore>
+#include <thread>
 
 #include "display/CPixraDoc.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -129,11 +130,16 @@ TEST(SeriesLoading, CancellingStopsWithinAChunkAndKeepsWhatWasBuilt) {
     ASSERT_TRUE(doc->OnOpenDocument(paths[0]));
     while (gate.Chunks() < 30)
         std::this_thread::yield();
-    // The worker now waits inside a chunk; cancelling lets it finish that chunk only.
-    gate.Release(1000);
+    // The worker now waits inside its 31st chunk. Let it go only once the stop has
+    // been asked for: it finishes that chunk and reads no other.
+    std::thread release([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.Release(1000);
+    });
     doc->CancelLoad();
+    release.join();
     const int chunksAtCancel = gate.Chunks();
-    EXPECT_LE(chunksAtCancel, 32);
+    EXPECT_EQ(chunksAtCancel, 31);
     EXPECT_FALSE(doc->IsLoading());
     const int built = doc->GetImageCount();
     EXPECT_GE(built, 1);
