@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <iomanip>
+#include <memory>
+#include <utility>
 
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomSequence.h"
@@ -145,12 +147,13 @@ void CDicomTag_OW::Read(CDicomIStream& in, const CDicomDictionary&, const CDicom
     if (file && !in.bigEndian && file->Position() % 2 == 0) {
         const auto& buffer = file->Buffer();
         m_words = {buffer->WordsAt(file->Position()), count};
-        m_shared = buffer;
+        m_storage = buffer;
         in.Skip(static_cast<std::uint32_t>(count * 2));
     } else {
-        m_own.resize(count);
-        in.ReadWords(m_own);
-        m_words = m_own;
+        auto own = std::make_shared_for_overwrite<std::uint16_t[]>(count);
+        in.ReadWords({own.get(), count});
+        m_words = {own.get(), count};
+        m_storage = std::move(own);
     }
     // An odd length is not valid DICOM; its last byte is consumed so that the next
     // element starts where the length says.

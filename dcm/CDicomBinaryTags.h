@@ -126,13 +126,15 @@ public:
               CDicomTagStream* owner, unsigned flags) override;
     std::int32_t GetMultiplicity() const override { return m_words.empty() ? 0 : 1; }
     std::span<const std::uint16_t> Words() const { return m_words; }
+    // What keeps the words alive (the file's buffer, or the element's own swapped
+    // copy): holders of it may use Words() after the element is gone.
+    const std::shared_ptr<const void>& Storage() const { return m_storage; }
 
 protected:
     void PrintValue(std::ostream& out) const override;
 
 private:
-    std::shared_ptr<const void> m_shared; // keeps the file buffer alive for m_words
-    std::vector<std::uint16_t> m_own;
+    std::shared_ptr<const void> m_storage;
     std::span<const std::uint16_t> m_words;
 };
 

@@ -63,8 +63,13 @@ bool CDicomImage::LoadFile(const std::filesystem::path& path, const CDicomDictio
 
 bool CDicomImage::LoadBuffer(std::span<const std::uint8_t> bytes, const CDicomDictionary& dictionary,
                              std::string* failure) {
+    return LoadBuffer(CFileBuffer::FromBytes(bytes), dictionary, failure);
+}
+
+bool CDicomImage::LoadBuffer(std::shared_ptr<const CFileBuffer> buffer, const CDicomDictionary& dictionary,
+                             std::string* failure) {
     const CTagFactory factory;
-    if (ReadBuffer(CFileBuffer::FromBytes(bytes), dictionary, &factory, failure)) {
+    if (ReadBuffer(std::move(buffer), dictionary, &factory, failure)) {
         DecodePrivateBlock();
         return true;
     }

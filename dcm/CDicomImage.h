@@ -49,6 +49,9 @@ public:
     // The same from bytes in memory.
     [[nodiscard]] bool LoadBuffer(std::span<const std::uint8_t> bytes, const CDicomDictionary& dictionary,
                                   std::string* failure = nullptr);
+    // The same from a file already read into a buffer, which the image then shares.
+    [[nodiscard]] bool LoadBuffer(std::shared_ptr<const CFileBuffer> buffer,
+                                  const CDicomDictionary& dictionary, std::string* failure = nullptr);
     // Also decodes the private attribute set when it is still empty.
     [[nodiscard]] bool Read(const std::filesystem::path& path, const CDicomDictionary& dictionary,
                             const CDicomTagFactory* factory, std::string* failure = nullptr) override;

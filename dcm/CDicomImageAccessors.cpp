@@ -290,9 +290,12 @@ AutomationDate CDicomImage::GetSeriesTime() const {
 }
 AutomationDate CDicomImage::GetSeriesDateTime() const {
     return Once(m_cache->seriesDateTime, [&] {
+        // A part that does not convert (31 February, 25:00) makes the whole invalid:
+        // the zero date or midnight in its place would be a plausible but false instant.
         DateTimeParts date, time;
-        GetSeriesDate().ToParts(date);
-        GetSeriesTime().ToParts(time);
+        if (!GetSeriesDate().valid || !GetSeriesTime().valid || !GetSeriesDate().ToParts(date) ||
+            !GetSeriesTime().ToParts(time))
+            return AutomationDate{0.0, false};
         return AutomationDate::FromParts(date.year, date.month, date.day, time.hour, time.minute,
                                          time.second);
     });

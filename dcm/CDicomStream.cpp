@@ -37,7 +37,7 @@ std::shared_ptr<CFileBuffer> CFileBuffer::FromFile(const std::filesystem::path& 
         return nullptr;
     auto buffer = std::make_shared<CFileBuffer>(static_cast<std::size_t>(size));
     const std::size_t got = std::fread(buffer->MutableBytes(), 1, buffer->Size(), file.get());
-    buffer->m_size = got; // a file that shrank while being read is taken as far as it went
+    buffer->Shrink(got); // a file that shrank while being read is taken as far as it went
     return buffer;
 }
 

@@ -23,6 +23,8 @@ public:
     std::size_t Size() const { return m_size; }
     const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(m_words.get()); }
     std::uint8_t* MutableBytes() { return reinterpret_cast<std::uint8_t*>(m_words.get()); }
+    // Keeps the first `size` bytes (a file that shrank while being read); never grows.
+    void Shrink(std::size_t size) { m_size = size < m_size ? size : m_size; }
     const std::uint16_t* WordsAt(std::size_t evenOffset) const { return m_words.get() + evenOffset / 2; }
 
 private:

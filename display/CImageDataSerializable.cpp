@@ -1,13 +1,14 @@
 #include "display/CImageDataSerializable.h"
 
 #include <cstddef>
+#include <utility>
 
 void CImageDataSerializable::Serialize(CByteArchive& archive) {
     if (archive.IsStoring()) {
         archive.WriteU16(maxValue());
         archive.WriteI32(width());
         archive.WriteI32(height());
-        for (std::uint16_t sample : data())
+        for (std::uint16_t sample : std::as_const(*this).data())
             archive.WriteU16(sample);
         return;
     }

@@ -47,9 +47,7 @@ CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWei
     : m_image(image), m_weights(weights) {
     m_columns = image.GetColumns();
     m_rows = image.GetRows();
-    // Present but unreadable pixel data is shown as black and reported; absent pixel
-    // data leaves nothing to show.
-    (void)image.GetPixelData();
+    // Missing, short or unreadable pixel data is shown as black and reported.
     if (!ReadPixels(image, m_sourcePixels))
         ui.ShowMessage(kPixelDataError, MessageIcon::Error, MessageButtons::Ok);
 

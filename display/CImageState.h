@@ -53,13 +53,13 @@ class CImageState {
 public:
     static constexpr const char* kPixelDataError = "Error: reading pixel data!";
 
-    // Builds the state of a loaded image. An image without Rows, Columns or Pixel Data
-    // cannot be shown: the image's exception passes to the caller. Every other
+    // Builds the state of a loaded image. An image without Rows or Columns cannot be
+    // shown: the image's exception passes to the caller. Every other
     // attribute a display can do without takes a default (pixel spacing 1\1, slice
     // thickness 0, position at the origin, rows along x and columns along y, unsigned,
     // Bits Stored from Bits Allocated or 16, and a window spanning the stored pixel
-    // values). Pixel data that cannot be read whole is reported through `ui` with
-    // "Error: reading pixel data!" and the state is built with what was read.
+    // values). Pixel data that is missing or cannot be read whole is reported through
+    // `ui` with "Error: reading pixel data!" and the image shows black.
     // `image` and `weights` must outlive the state.
     CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights);
     CImageState(const CImageState&) = delete;

@@ -1,7 +1,6 @@
 #include "display/ReadPixels.h"
 
 #include <algorithm>
-#include <optional>
 #include <span>
 
 #include "dcm/CDicomBinaryTags.h"
@@ -35,25 +34,18 @@ std::uint16_t MaxValueFor(int bitsStored) {
 bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer) {
     const int width = image.GetColumns();
     const int height = image.GetRows();
-    buffer.Resize(width, height, MaxValueFor(BitsStoredOf(image)));
-    buffer.Fill(0);
-    std::optional<std::span<const std::uint16_t>> words;
-    try {
-        words = image.GetPixelData();
-    } catch (const dcm::CDicomException&) {
+    const std::uint16_t maxValue = MaxValueFor(BitsStoredOf(image));
+    buffer.Resize(0, 0, maxValue);
+    const auto* element = dynamic_cast<const dcm::CDicomTag_OW*>(image.FindTag(dcm::tags::PixelData));
+    if (!element)
         return false;
-    }
-    if (!words)
+    const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::span<const std::uint16_t> words = element->Words();
+    if (words.size() < needed)
         return false;
-    bool complete = true;
-    const std::size_t rowLength = static_cast<std::size_t>(buffer.width());
-    for (int r = 0; r < buffer.height(); ++r) {
-        const std::size_t first = static_cast<std::size_t>(r) * rowLength;
-        const std::size_t available = first < words->size() ? std::min(rowLength, words->size() - first) : 0;
-        if (available > 0)
-            std::copy_n(words->begin() + static_cast<std::ptrdiff_t>(first), available,
-                        buffer.Row(r).begin());
-        complete = complete && available == rowLength;
-    }
-    return complete;
+    if (element->Storage())
+        return buffer.Share(width, height, maxValue, words.first(needed), element->Storage());
+    buffer.Resize(width, height, maxValue);
+    std::copy_n(words.begin(), needed, buffer.data().begin());
+    return true;
 }

@@ -16,8 +16,9 @@ int BitsStoredOf(const dcm::CDicomImage& image);
 // value the bits hold, so that zooming never clips what zoom 1 shows.
 std::uint16_t MaxValueFor(int bitsStored);
 
-// Sizes the buffer to Columns x Rows (their exceptions pass to the caller) and copies
-// the 16-bit pixel words row by row. False when the pixel data is missing, stored as
-// bytes, or holds fewer words than the image needs: the samples it lacks are 0, and
-// nothing past the element's words is ever read.
+// Fills the buffer with the image's Columns x Rows samples (their exceptions pass to
+// the caller). Pixel data in words shares the element's storage instead of copying it.
+// False, with an empty buffer, when the pixel data is missing, stored as bytes, or
+// holds fewer words than the image needs: the picture is then black, and nothing of
+// the declared size is allocated, since a small damaged file may declare 65535 x 65535.
 [[nodiscard]] bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer);

@@ -159,6 +159,29 @@ TEST(Image, DatesAndTimes) {
               dcm::AutomationDate{});
 }
 
+// A date or time that does not convert makes the combined series date-time invalid,
+// instead of standing in as the zero date or as midnight.
+TEST(Image, SeriesDateTimeIsInvalidWhenAPartDoesNotConvert) {
+    struct Case {
+        const char* name;
+        const char* date;
+        const char* time;
+        bool valid;
+    };
+    constexpr Case kCases[] = {
+        {"both convert", "20050131", "143005", true},
+        {"31 February", "20050231", "143005", false},
+        {"hour 25", "20050131", "250000", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Load(
+            With(With(Plain(), MakeTag(0x0008, 0x0031), "TM", c.time), MakeTag(0x0008, 0x0021), "DA", c.date),
+            Syntax::ExplicitLittle);
+        EXPECT_EQ(image->GetSeriesDateTime().valid, c.valid);
+    }
+}
+
 TEST(Image, ReferencedImagesNeedItemsOfTwoElements) {
     CDataSetBuilder good, bad;
     good.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.840.10008.5.1.4.1.1.4")

@@ -221,11 +221,10 @@ struct MissingMandatory {
     const char* message;
 };
 
-TEST_F(ImageState, CannotBeBuiltWithoutSizeOrPixels) {
+TEST_F(ImageState, CannotBeBuiltWithoutSize) {
     const MissingMandatory cases[] = {
         {"rows", 0x00280010, "image with no ROWS tag"},
         {"columns", 0x00280011, "image with no COLUMNS tag"},
-        {"pixel data", kPixelData, "image with no PIXEL_DATA tag"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,12 +261,13 @@ TEST_F(ImageState, TakesDefaultsForWhatADisplayCanDoWithout) {
     EXPECT_TRUE(m_ui.Messages().empty());
 }
 
-TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheStateStillBuilt) {
+TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheImageShowsBlack) {
     const std::vector<std::uint16_t> shortWords = {7, 7, 7};
     const std::vector<std::uint8_t> bytes(32, 1);
     const authoring::CDataSetBuilder cases[] = {
         Without(MakeImageDataSet(Params(4)), {kPixelData}).OW(kPixelData, shortWords),
         Without(MakeImageDataSet(Params(4)), {kPixelData}).OB(kPixelData, bytes),
+        Without(MakeImageDataSet(Params(4)), {kPixelData}),
     };
     for (const auto& dataSet : cases) {
         m_ui.Clear();
@@ -276,10 +276,12 @@ TEST_F(ImageState, UnreadablePixelDataIsReportedAndTheStateStillBuilt) {
         EXPECT_EQ(m_ui.Messages()[0],
                   (CRecordingUiServices::Message{"Error: reading pixel data!", MessageIcon::Error,
                                                  MessageButtons::Ok}));
-        EXPECT_EQ(state.sourcePixels().width(), 4);
-        EXPECT_EQ(state.sourcePixels().GetSample(3, 3), 0);
+        EXPECT_EQ(state.rows(), 4);
+        EXPECT_TRUE(state.sourcePixels().IsEmpty());
         state.FitToCell(8, 8);
-        EXPECT_EQ(state.GetBitmap().dib.Width(), 8);
+        const CDisplayBitmap& bitmap = state.GetBitmap();
+        EXPECT_EQ(bitmap.displayedWidth, 8);
+        EXPECT_LE(bitmap.dib.Width(), 1);
     }
 }
 

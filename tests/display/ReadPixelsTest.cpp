@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "dcm/CDicomException.h"
@@ -35,33 +36,55 @@ TEST(ReadPixels, PlacesRowMajorSamplesOfANonSquareImage) {
         EXPECT_EQ(buffer.GetSample(c, r), (r * 256 + c) % 4093) << c << ", " << r;
 }
 
-TEST(ReadPixels, FailsOnPixelDataStoredAsBytes) {
-    ImageParams params;
-    const std::vector<std::uint8_t> bytes(32, 0x11);
-    const auto image = Load(Without(MakeImageDataSet(params), {kPixelData}).OB(kPixelData, bytes));
-    CImageData buffer;
-    EXPECT_FALSE(ReadPixels(*image, buffer));
-    EXPECT_EQ(buffer.width(), 4);
-    for (std::uint16_t s : buffer.data())
-        EXPECT_EQ(s, 0);
-}
-
-TEST(ReadPixels, ShortPixelDataLeavesTheRestBlackAndReadsNothingBeyond) {
+// Pixel data that cannot fill Rows x Columns leaves the buffer empty: the picture is
+// black and nothing of the declared size is allocated.
+TEST(ReadPixels, FailsWithAnEmptyBufferWhenThePixelDataCannotFillTheImage) {
     ImageParams params;
     params.rows = 3;
     params.columns = 4;
-    const std::vector<std::uint16_t> words = {1, 2, 3, 4, 5, 6}; // a row and a half
-    const auto image = Load(Without(MakeImageDataSet(params), {kPixelData}).OW(kPixelData, words));
-    CImageData buffer;
-    EXPECT_FALSE(ReadPixels(*image, buffer));
-    const std::vector<std::uint16_t> expected = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0};
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.data().begin()));
+    const std::vector<std::uint8_t> bytes(32, 0x11);
+    const std::vector<std::uint16_t> rowAndAHalf = {1, 2, 3, 4, 5, 6};
+    const struct {
+        const char* name;
+        authoring::CDataSetBuilder dataSet;
+    } cases[] = {
+        {"stored as bytes", Without(MakeImageDataSet(params), {kPixelData}).OB(kPixelData, bytes)},
+        {"a row and a half", Without(MakeImageDataSet(params), {kPixelData}).OW(kPixelData, rowAndAHalf)},
+        {"no pixel data", Without(MakeImageDataSet(params), {kPixelData})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Load(c.dataSet);
+        CImageData buffer;
+        buffer.Resize(2, 2);
+        EXPECT_FALSE(ReadPixels(*image, buffer));
+        EXPECT_TRUE(buffer.IsEmpty());
+        EXPECT_TRUE(buffer.data().empty());
+        EXPECT_EQ(buffer.maxValue(), 4096);
+    }
 }
 
-TEST(ReadPixels, FailsWithoutPixelData) {
-    const auto image = Load(Without(MakeImageDataSet({}), {kPixelData}));
+TEST(ReadPixels, SharesThePixelDataInsteadOfCopyingIt) {
+    ImageParams params;
+    params.rows = 2;
+    params.columns = 3;
+    params.pixels = {1, 2, 3, 4, 5, 6, 7}; // one word more than the image needs
+    const auto image = Load(Without(MakeImageDataSet(params), {kPixelData}).OW(kPixelData, params.pixels));
     CImageData buffer;
-    EXPECT_FALSE(ReadPixels(*image, buffer));
+    ASSERT_TRUE(ReadPixels(*image, buffer));
+    EXPECT_TRUE(buffer.IsShared());
+    ASSERT_EQ(std::as_const(buffer).data().size(), 6u);
+    EXPECT_EQ(std::as_const(buffer).data().data(), image->GetPixelData()->data());
+    // Copies share the samples too.
+    const CImageData copy(buffer);
+    EXPECT_TRUE(copy.IsShared());
+    EXPECT_EQ(copy.data().data(), image->GetPixelData()->data());
+    // A write gives the buffer its own copy and leaves the image's pixel data alone.
+    buffer.SetSample(0, 0, 99);
+    EXPECT_FALSE(buffer.IsShared());
+    EXPECT_EQ(buffer.GetSample(0, 0), 99);
+    EXPECT_EQ(buffer.GetSample(2, 1), 6);
+    EXPECT_EQ((*image->GetPixelData())[0], 1);
 }
 
 TEST(ReadPixels, PassesOnAMissingSize) {

@@ -1,0 +1,259 @@
+// Opening and loading: the probe file, the loader, delivering images as they arrive.
+#include "display/CPixraDoc.h"
+
+#include <fstream>
+#include <utility>
+
+#include "catalogue/CMediaCatalogue.h"
+#include "dcm/CDicomException.h"
+#include "dcm/CDicomImage.h"
+#include "display/UiServices.h"
+
+CPixraDoc::CPixraDoc(const CMediaCatalogue* catalogue, UiServices& ui, CSeriesLoaderOptions loaderOptions)
+    : m_catalogue(catalogue), m_ui(ui), m_loaderOptions(std::move(loaderOptions)) {}
+
+CPixraDoc::~CPixraDoc() {
+    CancelLoad();
+}
+
+void CPixraDoc::ShowNotDicom(const std::filesystem::path& path) {
+    std::string text = kNotDicomMessage;
+    text.replace(text.find("%s"), 2, path.string());
+    m_ui.ShowMessage(text, MessageIcon::Error, MessageButtons::Ok);
+}
+
+bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
+    const CWaitCursor wait(m_ui);
+    m_shownThisSeries.clear();
+    if (!std::ifstream(path, std::ios::binary)) {
+        m_ui.ShowMessage(kFailedToOpenMessage, MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+    auto probe = std::make_unique<dcm::CDicomImage>();
+    if (!probe->LoadFile(path)) {
+        ShowNotDicom(path);
+        return false;
+    }
+    const bool echoOrder = probe->GetNumberOfEchos() > 1;
+    std::vector<std::string> seriesFiles;
+    std::vector<std::string> referencedFiles;
+    if (m_catalogue && m_catalogue->GetSeriesFiles(*probe, seriesFiles, referencedFiles)) {
+        probe.reset();
+        auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles));
+        if (!WaitForFirstImage(*loader, m_images, m_referencedImages)) {
+            // Nothing of the series can be shown: no window opens.
+            m_collected.Clear();
+            ShowNotDicom(path);
+            return false;
+        }
+        m_loader = std::move(loader);
+        // Echo order needs the whole series: it is applied when the load completes.
+        m_orderMode = echoOrder ? SeriesOrderMode::ByEcho : SeriesOrderMode::BySlice;
+        m_sortOnCompletion = echoOrder;
+        if (m_loader->IsFinished() && !m_loader->HasWaiting())
+            FinishLoad();
+    } else {
+        // A series the catalogue does not know is this one image.
+        auto entry = BuildEntry(std::move(probe));
+        if (!entry) {
+            m_collected.Clear();
+            ShowNotDicom(path);
+            return false;
+        }
+        m_images.push_back(std::move(entry));
+        m_progress = {1, 1};
+        if (echoOrder)
+            m_orderMode = SeriesOrderMode::ByEcho;
+    }
+    ReportCollected();
+    return true;
+}
+
+bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std::string> referencedFiles) {
+    const CWaitCursor wait(m_ui);
+    const auto shownBefore = m_shownThisSeries;
+    m_shownThisSeries.clear();
+    auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles));
+    Entries images;
+    Entries referenced;
+    const CLoadProgress progressBefore = m_progress;
+    if (!WaitForFirstImage(*loader, images, referenced)) {
+        // The current series stays, and so does what it already reported.
+        m_collected.Clear();
+        m_shownThisSeries = shownBefore;
+        m_progress = progressBefore;
+        return false;
+    }
+    CancelLoad();
+    m_images = std::move(images);
+    m_referencedImages = std::move(referenced);
+    m_loader = std::move(loader);
+    ForgetSeriesChanges();
+    // The new series keeps the order mode but shows in the order of its file list.
+    m_sortOnCompletion = false;
+    UpdateAllViews(nullptr, UpdateHint::SeriesReplaced);
+    if (m_loader->IsFinished() && !m_loader->HasWaiting())
+        FinishLoad();
+    ReportCollected();
+    return true;
+}
+
+bool CPixraDoc::ShowNextSeries() {
+    if (!m_catalogue || m_images.empty())
+        return false;
+    std::vector<std::string> seriesFiles;
+    std::vector<std::string> referencedFiles;
+    if (!m_catalogue->GetNextSeriesFiles(m_images.front()->image(), seriesFiles, referencedFiles))
+        return false;
+    return LoadSeries(std::move(seriesFiles), std::move(referencedFiles));
+}
+
+bool CPixraDoc::ShowPreviousSeries() {
+    if (!m_catalogue || m_images.empty())
+        return false;
+    std::vector<std::string> seriesFiles;
+    std::vector<std::string> referencedFiles;
+    if (!m_catalogue->GetPreviousSeriesFiles(m_images.front()->image(), seriesFiles, referencedFiles))
+        return false;
+    return LoadSeries(std::move(seriesFiles), std::move(referencedFiles));
+}
+
+std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> seriesFiles,
+                                                      std::vector<std::string> referencedFiles) {
+    m_progress = {0, seriesFiles.size() + referencedFiles.size()};
+    return std::make_unique<CSeriesLoader>(std::move(seriesFiles), std::move(referencedFiles), m_resultsReady,
+                                           m_loaderOptions);
+}
+
+std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::unique_ptr<dcm::CDicomImage> image) {
+    try {
+        auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights);
+        if (entry->state().TakeUnreadableFlags())
+            m_unsupportedGraphics = true;
+        return entry;
+    } catch (const dcm::CDicomException&) {
+        // No Rows or Columns: nothing to show, skipped like a file that cannot be read.
+        return nullptr;
+    }
+}
+
+void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added,
+                       bool& addedReferenced) {
+    ++m_progress.done;
+    if (!file.image)
+        return;
+    auto entry = BuildEntry(std::move(file.image));
+    if (!entry)
+        return;
+    if (file.referenced) {
+        referenced.push_back(std::move(entry));
+        addedReferenced = true;
+        return;
+    }
+    if (&images == &m_images)
+        ApplySeriesChanges(entry->state());
+    images.push_back(std::move(entry));
+    added = true;
+}
+
+bool CPixraDoc::WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced) {
+    bool added = false;
+    bool addedReferenced = false;
+    for (;;) {
+        for (auto& file : loader.Take(1)) {
+            Accept(std::move(file), images, referenced, added, addedReferenced);
+            if (!images.empty())
+                return true;
+        }
+        // Finished first: once it is, nothing more can arrive after the check below.
+        const bool finished = loader.IsFinished();
+        if (!loader.HasWaiting()) {
+            if (finished)
+                return false;
+            loader.WaitForMore();
+        }
+    }
+}
+
+void CPixraDoc::DeliverLoadedImages() {
+    // A message box opened below runs a nested event loop, which may call again.
+    if (m_delivering || !m_loader)
+        return;
+    m_delivering = true;
+    const auto start = std::chrono::steady_clock::now();
+    bool added = false;
+    bool addedReferenced = false;
+    while (std::chrono::steady_clock::now() - start < m_deliveryBudget) {
+        auto files = m_loader->Take(1);
+        if (files.empty())
+            break;
+        Accept(std::move(files.front()), m_images, m_referencedImages, added, addedReferenced);
+    }
+    const bool finished = m_loader->IsFinished();
+    const bool more = m_loader->HasWaiting();
+    if (added)
+        UpdateAllViews(nullptr, UpdateHint::ImagesAdded);
+    if (addedReferenced)
+        UpdateAllViews(nullptr, UpdateHint::ReferencedImagesAdded);
+    UpdateAllViews(nullptr, UpdateHint::LoadProgress);
+    if (finished && !more)
+        FinishLoad();
+    else if (more && m_resultsReady)
+        m_resultsReady(); // the rest in the next turn of the event loop
+    m_delivering = false;
+    ReportCollected();
+}
+
+void CPixraDoc::WaitForLoad() {
+    if (!m_loader)
+        return;
+    const CWaitCursor wait(m_ui);
+    bool added = false;
+    bool addedReferenced = false;
+    for (;;) {
+        const bool finished = m_loader->IsFinished();
+        auto files = m_loader->Take();
+        for (auto& file : files)
+            Accept(std::move(file), m_images, m_referencedImages, added, addedReferenced);
+        if (finished && !m_loader->HasWaiting())
+            break;
+        if (files.empty())
+            m_loader->WaitForMore();
+    }
+    if (added)
+        UpdateAllViews(nullptr, UpdateHint::ImagesAdded);
+    if (addedReferenced)
+        UpdateAllViews(nullptr, UpdateHint::ReferencedImagesAdded);
+    FinishLoad();
+    ReportCollected();
+}
+
+void CPixraDoc::CancelLoad() {
+    if (!m_loader)
+        return;
+    m_loader.reset(); // stops the worker at its next chunk and waits for it
+    m_sortOnCompletion = false;
+    UpdateAllViews(nullptr, UpdateHint::LoadFinished);
+}
+
+void CPixraDoc::FinishLoad() {
+    m_loader.reset();
+    if (m_sortOnCompletion) {
+        m_sortOnCompletion = false;
+        SortImages();
+    }
+    UpdateAllViews(nullptr, UpdateHint::LoadFinished);
+}
+
+void CPixraDoc::ReportCollected() {
+    std::vector<CRecordingUiServices::Message> messages;
+    for (const auto& message : m_collected.Messages())
+        if (m_shownThisSeries.insert(message.text).second)
+            messages.push_back(message);
+    m_collected.Clear();
+    // Nothing of the document is touched once a message box shows: closing the window
+    // from its nested event loop may destroy the document.
+    UiServices& ui = m_ui;
+    for (const auto& message : messages)
+        ui.ShowMessage(message.text, message.icon, message.buttons);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The document of one series window: the images of a series in display order, with
+// the images the series refers to (its scout images). Opening finds the series of a
+// file in the media catalogue and loads it progressively: a CSeriesLoader reads and
+// parses the files on a worker thread, and DeliverLoadedImages, called on the
+// user-interface thread whenever the loader reports results, builds each image's
+// display state there, in file-list order. The document also orders the series, moves
+// to the next or previous series of the study, and passes a change made on one image
+// on to the others, including images that arrive later.
+//
+// Everything here runs on the user-interface thread except the notifier.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display/CDocumentView.h"
+#include "display/CRecordingUiServices.h"
+#include "display/CSeriesImage.h"
+#include "display/CSeriesLoader.h"
+#include "display/CubicWeightCache.h"
+#include "display/SeriesOrder.h"
+
+class CMediaCatalogue;
+class UiServices;
+
+// What an update handler sets on a command before a menu or tool bar shows it.
+struct CCommandUpdate {
+    bool enabled = false;
+    bool checked = false;
+    bool operator==(const CCommandUpdate&) const = default;
+};
+
+class CPixraDoc final {
+public:
+    static constexpr const char* kNotDicomMessage = "Error: \"%s\" is not a dicom part10 image.";
+    static constexpr const char* kFailedToOpenMessage = "Failed to open document.";
+    // The longest a single DeliverLoadedImages keeps building states before it hands
+    // the rest to the next call, so the event loop gets its turn.
+    static constexpr std::chrono::milliseconds kDefaultDeliveryBudget{20};
+
+    // `catalogue` may be null (no medium): every file then opens as a series of one.
+    CPixraDoc(const CMediaCatalogue* catalogue, UiServices& ui, CSeriesLoaderOptions loaderOptions = {});
+    ~CPixraDoc();
+    CPixraDoc(const CPixraDoc&) = delete;
+    CPixraDoc& operator=(const CPixraDoc&) = delete;
+
+    // Called on the loader's worker thread when results wait: it must arrange a call of
+    // DeliverLoadedImages on the user-interface thread (a queued call), nothing more.
+    // Set before opening; without one, the owner calls WaitForLoad.
+    void SetResultsReadyNotifier(std::function<void()> notify) { m_resultsReady = std::move(notify); }
+    void SetDeliveryBudget(std::chrono::milliseconds budget) { m_deliveryBudget = budget; }
+
+    // Opens the series of the file at `path`; answers once its first image is built.
+    // False (with the message shown) when the file cannot be opened, is not DICOM,
+    // or no image of its series can be shown: then no window is to open.
+    [[nodiscard]] bool OnOpenDocument(const std::filesystem::path& path);
+    [[nodiscard]] bool OnNewDocument() { return true; }
+    // Replaces the content with these files once the first of them is built; when
+    // none can be built, answers false and the current series stays.
+    [[nodiscard]] bool LoadSeries(std::vector<std::string> seriesFiles,
+                                  std::vector<std::string> referencedFiles);
+    // The series after (before) this one in its study; false at the end of the study.
+    [[nodiscard]] bool ShowNextSeries();
+    [[nodiscard]] bool ShowPreviousSeries();
+
+    // Builds the states of the images read so far (for at most the delivery budget).
+    void DeliverLoadedImages();
+    // Blocks until every file is read, building all states (the wait cursor shows).
+    void WaitForLoad();
+    // Stops loading at once; the images built so far stay.
+    void CancelLoad();
+    bool IsLoading() const { return m_loader != nullptr; }
+    // Files of the series and referenced lists taken so far, of all.
+    CLoadProgress LoadProgress() const { return m_progress; }
+
+    // Orders the images by the current mode and repaints.
+    void SortImages();
+    SeriesOrderMode orderMode() const { return m_orderMode; }
+    // Commands 32844 "Order current series by slice" and 32845 "Oder current series by
+    // echo", with their update handlers. Both wait for the load to end first.
+    void OnOrderBySlice();
+    void OnOrderByEcho();
+    CCommandUpdate OnUpdateOrderBySlice() const;
+    CCommandUpdate OnUpdateOrderByEcho() const;
+
+    // Passing a change made on `source` on to every other image; images still to
+    // arrive take the same change.
+    void PropagateState(CDocumentView* sender, const CImageState& source, int mask, bool copyCellSize);
+    void PropagateLutDelta(CDocumentView* sender, const CImageState& source, int centreDifference,
+                           int widthDifference);
+    void RestoreLutOfOthers(CDocumentView* sender, const CImageState& source, bool repaint);
+
+    // Views.
+    void AddView(CDocumentView* view);
+    void RemoveView(CDocumentView* view);
+    void UpdateAllViews(CDocumentView* sender, UpdateHint hint);
+
+    // Read access for the views and the grid. Get... answer null outside the series.
+    const std::vector<std::unique_ptr<CSeriesImage>>& images() const { return m_images; }
+    const std::vector<std::unique_ptr<CSeriesImage>>& referencedImages() const { return m_referencedImages; }
+    int GetImageCount() const { return static_cast<int>(m_images.size()); }
+    int GetReferencedCount() const { return static_cast<int>(m_referencedImages.size()); }
+    CSeriesImage* GetImage(int index) const;
+    CSeriesImage* GetReferencedImage(int index) const;
+
+    // Whether an image had saved graphics that could not be read; clears the flag.
+    [[nodiscard]] bool TakeUnsupportedGraphics();
+
+private:
+    using Entries = std::vector<std::unique_ptr<CSeriesImage>>;
+    enum class LutRecord { None, Delta, Copied };
+
+    std::unique_ptr<CSeriesLoader> StartLoader(std::vector<std::string> seriesFiles,
+                                               std::vector<std::string> referencedFiles);
+    std::unique_ptr<CSeriesImage> BuildEntry(std::unique_ptr<dcm::CDicomImage> image);
+    // Builds the entry of one loaded file into the given lists.
+    void Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added, bool& addedReferenced);
+    // Builds from `loader` until a series image exists or every file is taken.
+    bool WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced);
+    void FinishLoad();
+    // What the series-wide changes made so far give an image that arrives now.
+    void ApplySeriesChanges(CImageState& state) const;
+    void ForgetSeriesChanges();
+    // Shows what building states reported, each text once per opened series. Shows a
+    // message box, so callers do it last.
+    void ReportCollected();
+    void ShowNotDicom(const std::filesystem::path& path);
+
+    const CMediaCatalogue* m_catalogue;
+    UiServices& m_ui;
+    const CSeriesLoaderOptions m_loaderOptions;
+    std::function<void()> m_resultsReady;
+    std::chrono::milliseconds m_deliveryBudget = kDefaultDeliveryBudget;
+    CubicWeightCache m_weights;
+
+    Entries m_images;
+    Entries m_referencedImages;
+    SeriesOrderMode m_orderMode = SeriesOrderMode::BySlice;
+    bool m_unsupportedGraphics = false;
+    std::vector<CDocumentView*> m_views;
+
+    // States report into this while being built; ReportCollected passes it on.
+    CRecordingUiServices m_collected;
+    std::set<std::string> m_shownThisSeries;
+
+    // Series-wide changes, for images that arrive after them.
+    int m_copiedMask = 0;
+    bool m_cellSizeCopied = false;
+    LutRecord m_lutRecord = LutRecord::None;
+    int m_lutCentreDelta = 0;
+    int m_lutWidthDelta = 0;
+
+    bool m_sortOnCompletion = false;
+    bool m_delivering = false;
+    CLoadProgress m_progress;
+    // Last, so that it is destroyed (cancelled and joined) first.
+    std::unique_ptr<CSeriesLoader> m_loader;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// One image of a series document: the loaded image and its display state. The state
+// reads its samples straight from the image's pixel data (one copy of the samples per
+// image), and `pixels` answers that same buffer rather than a copy of its own.
+
+#include <memory>
+
+#include "display/CImageData.h"
+#include "display/CImageState.h"
+
+class CubicWeightCache;
+class UiServices;
+
+namespace dcm {
+class CDicomImage;
+}
+
+class CSeriesImage final {
+public:
+    // Builds the display state; an image without Rows or Columns throws the image's
+    // exception. Unreadable pixel data is reported through `ui`.
+    CSeriesImage(std::unique_ptr<dcm::CDicomImage> image, UiServices& ui, CubicWeightCache& weights);
+    ~CSeriesImage();
+    CSeriesImage(const CSeriesImage&) = delete;
+    CSeriesImage& operator=(const CSeriesImage&) = delete;
+
+    CImageState& state() { return *m_state; }
+    const CImageState& state() const { return *m_state; }
+    const dcm::CDicomImage& image() const { return *m_image; }
+    // The image's samples as read (the state's source buffer).
+    const CImageData& pixels() const { return m_state->sourcePixels(); }
+
+private:
+    // The image first: the state refers to it and is destroyed before it.
+    std::unique_ptr<dcm::CDicomImage> m_image;
+    std::unique_ptr<CImageState> m_state;
+};

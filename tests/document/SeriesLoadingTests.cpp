@@ -1,0 +1,248 @@
+// Loading a series progressively on the worker thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <semaphore>
+#include <thread>
+
+#include "display/CPixraDoc.h"
+#include "tests/document/DocumentTestSupport.h"
+
+namespace {
+
+using documenttest::CNotifications;
+using documenttest::CRecordingView;
+using documenttest::CTestSeriesMedium;
+using documenttest::ImageNumbers;
+using documenttest::ImageSpec;
+
+// Lets the worker read one chunk for each Release; counts chunks read.
+class CGate {
+public:
+    CSeriesLoaderOptions Options() {
+        CSeriesLoaderOptions options;
+        options.afterChunk = [this](std::size_t) {
+            m_permits.acquire();
+            ++m_chunks;
+        };
+        return options;
+    }
+    void Release(int n = 1) { m_permits.release(n); }
+    int Chunks() const { return m_chunks; }
+
+private:
+    std::counting_semaphore<1 << 20> m_permits{0};
+    std::atomic<int> m_chunks{0};
+};
+
+ImageSpec Echo(int progr, int echo) {
+    ImageSpec spec;
+    spec.imageProgr = progr;
+    spec.numberOfEchos = 2;
+    spec.echoNumber = echo;
+    return spec;
+}
+
+TEST(SeriesLoading, ImagesArriveInFileOrderAsTheyAreRead) {
+    CTestSeriesMedium medium;
+    // Sizes differ so that the files do not take the same time.
+    std::vector<ImageSpec> specs;
+    for (int size : {64, 4, 32, 8, 16}) {
+        ImageSpec spec;
+        spec.rows = spec.columns = size;
+        specs.push_back(spec);
+    }
+    const auto paths = medium.AddSeries("1.1", specs);
+    CRecordingUiServices ui;
+    CGate gate;
+    CNotifications notifications;
+    CPixraDoc doc(&medium.Catalogue(), ui, gate.Options());
+    doc.SetResultsReadyNotifier(notifications.Notifier());
+    CRecordingView view;
+    doc.AddView(&view);
+    gate.Release(); // the first file only
+    ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+    EXPECT_EQ(doc.GetImageCount(), 1);
+    EXPECT_TRUE(doc.IsLoading());
+    for (int expected = 2; expected <= 5; ++expected) {
+        gate.Release();
+        while (doc.GetImageCount() < expected)
+            doc.DeliverLoadedImages(); // as the queued call on the user-interface thread would
+        EXPECT_EQ(doc.GetImageCount(), expected);
+    }
+    EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3, 4, 5}));
+    while (doc.IsLoading())
+        doc.DeliverLoadedImages();
+    EXPECT_GE(notifications.Count(), 5);
+    EXPECT_EQ(view.Count(UpdateHint::ImagesAdded), 4);
+    EXPECT_EQ(view.Count(UpdateHint::LoadFinished), 1);
+    EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{5, 5}));
+}
+
+TEST(SeriesLoading, EchoOrderIsAppliedWhenTheLoadCompletes) {
+    CTestSeriesMedium medium;
+    const auto paths = medium.AddSeries("1.1", {Echo(1, 2), Echo(0, 1), Echo(3, 2), Echo(2, 1)});
+    CRecordingUiServices ui;
+    CGate gate;
+    CPixraDoc doc(&medium.Catalogue(), ui, gate.Options());
+    CRecordingView view;
+    doc.AddView(&view);
+    gate.Release(3);
+    ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+    while (doc.GetImageCount() < 3)
+        doc.DeliverLoadedImages();
+    // Not yet ordered: the series is incomplete.
+    EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandUpdate{true, true}));
+    gate.Release();
+    while (doc.IsLoading())
+        doc.DeliverLoadedImages();
+    EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{2, 4, 1, 3}));
+    EXPECT_EQ(view.Count(UpdateHint::ImagesReordered), 1);
+}
+
+TEST(SeriesLoading, OrderCommandWaitsForTheWholeSeries) {
+    CTestSeriesMedium medium;
+    const auto paths = medium.AddSeries("1.1", {Echo(3, 2), Echo(2, 1), Echo(1, 2), Echo(0, 1)});
+    CRecordingUiServices ui;
+    CGate gate;
+    CPixraDoc doc(&medium.Catalogue(), ui, gate.Options());
+    gate.Release();
+    ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+    gate.Release(3);
+    doc.OnOrderBySlice();
+    EXPECT_FALSE(doc.IsLoading());
+    EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(ui.WaitDepth(), 0);
+}
+
+TEST(SeriesLoading, CancellingStopsWithinAChunkAndKeepsWhatWasBuilt) {
+    CTestSeriesMedium medium;
+    ImageSpec large;
+    large.rows = large.columns = 128; // 32 KB of samples: eight chunks of 4 KB
+    const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(20, large));
+    CRecordingUiServices ui;
+    CGate gate;
+    CSeriesLoaderOptions options = gate.Options();
+    options.chunkBytes = 4096;
+    auto doc = std::make_unique<CPixraDoc>(&medium.Catalogue(), ui, options);
+    gate.Release(30);
+    ASSERT_TRUE(doc->OnOpenDocument(paths[0]));
+    while (gate.Chunks() < 30)
+        std::this_thread::yield();
+    // The worker now waits inside its 31st chunk. Let it go only once the stop has
+    // been asked for: it finishes that chunk and reads no other.
+    std::thread release([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.Release(1000);
+    });
+    doc->CancelLoad();
+    release.join();
+    const int chunksAtCancel = gate.Chunks();
+    EXPECT_EQ(chunksAtCancel, 31);
+    EXPECT_FALSE(doc->IsLoading());
+    const int built = doc->GetImageCount();
+    EXPECT_GE(built, 1);
+    EXPECT_LT(built, 20);
+    doc->DeliverLoadedImages(); // a queued call arriving late does nothing
+    EXPECT_EQ(doc->GetImageCount(), built);
+    EXPECT_EQ(gate.Chunks(), chunksAtCancel);
+}
+
+TEST(SeriesLoading, ClosingWhileLoadingCancelsTheLoad) {
+    CTestSeriesMedium medium;
+    const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(10, ImageSpec{}));
+    CRecordingUiServices ui;
+    CGate gate;
+    CNotifications notifications;
+    {
+        CPixraDoc doc(&medium.Catalogue(), ui, gate.Options());
+        doc.SetResultsReadyNotifier(notifications.Notifier());
+        gate.Release(3);
+        ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+        gate.Release(1000);
+    } // joined here; the sanitizer build checks that nothing leaks or races
+    const int after = notifications.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(notifications.Count(), after);
+}
+
+TEST(SeriesLoading, DamagedSeriesReportsThePixelErrorOnce) {
+    CTestSeriesMedium medium;
+    ImageSpec damaged;
+    damaged.pixelDataOverride = std::vector<std::uint16_t>(5, 7);
+    const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(12, damaged));
+    CRecordingUiServices ui;
+    CNotifications notifications;
+    CPixraDoc doc(&medium.Catalogue(), ui);
+    doc.SetResultsReadyNotifier(notifications.Notifier());
+    ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+    while (doc.IsLoading())
+        doc.DeliverLoadedImages();
+    EXPECT_EQ(doc.GetImageCount(), 12);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], (CRecordingUiServices::Message{"Error: reading pixel data!",
+                                                               MessageIcon::Error, MessageButtons::Ok}));
+    // The next series opened in the window reports its own damage again.
+    const auto next = medium.AddSeries("1.2", {damaged});
+    ASSERT_TRUE(doc.LoadSeries(next, {}));
+    EXPECT_EQ(ui.Messages().size(), 2u);
+}
+
+TEST(SeriesLoading, HugeDeclaredSizeInASmallFileShowsBlackWithoutAllocatingIt) {
+    CTestSeriesMedium medium;
+    ImageSpec huge;
+    huge.rows = huge.columns = 65535;
+    huge.pixelDataOverride = std::vector<std::uint16_t>(5000, 1000); // 10 KB
+    ImageSpec noPixels;
+    noPixels.withPixelData = false;
+    const auto paths = medium.AddSeries("1.1", {huge, noPixels});
+    CRecordingUiServices ui;
+    CPixraDoc doc(&medium.Catalogue(), ui);
+    ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+    doc.WaitForLoad();
+    ASSERT_EQ(doc.GetImageCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        CImageState& state = doc.GetImage(i)->state();
+        EXPECT_TRUE(doc.GetImage(i)->pixels().IsEmpty());
+        const CDisplayBitmap& atFullSize = state.GetBitmap(); // zoom 1 over 65535 x 65535
+        EXPECT_LE(atFullSize.dib.Width(), 1);
+        state.FitToCell(100, 100);
+        EXPECT_LE(state.GetBitmap().dib.Width(), 1);
+    }
+    EXPECT_EQ(doc.GetImage(0)->state().rows(), 65535);
+    EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
+TEST(SeriesLoading, ImagesArrivingLaterTakeTheChangesMadeMeanwhile) {
+    CTestSeriesMedium medium;
+    std::vector<ImageSpec> specs;
+    for (int centre : {100, 200, 300, 400}) {
+        ImageSpec spec;
+        spec.rows = spec.columns = 16;
+        spec.windowCentre = centre;
+        specs.push_back(spec);
+    }
+    const auto paths = medium.AddSeries("1.1", specs);
+    CRecordingUiServices ui;
+    CGate gate;
+    CPixraDoc doc(&medium.Catalogue(), ui, gate.Options());
+    gate.Release();
+    ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+    CImageState& first = doc.GetImage(0)->state();
+    ASSERT_TRUE(first.FitToCell(64, 64));
+    doc.PropagateState(nullptr, first, StateMask::kGeometry, true);
+    ASSERT_TRUE(first.SetWindow(90, 4096, false));
+    doc.PropagateLutDelta(nullptr, first, 10, 0);
+    gate.Release(3);
+    doc.WaitForLoad();
+    ASSERT_EQ(doc.GetImageCount(), 4);
+    for (int i = 1; i < 4; ++i) {
+        const CImageState& state = doc.GetImage(i)->state();
+        EXPECT_EQ(state.Geometry().zoom(), first.Geometry().zoom());
+        EXPECT_EQ(state.Geometry().lastCellWidth(), 64);
+        EXPECT_EQ(state.lut().centre(), (i + 1) * 100 - 10);
+    }
+}
+
+} // namespace
