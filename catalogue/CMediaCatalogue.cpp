@@ -180,8 +180,14 @@ void CMediaCatalogue::Build(std::string_view rawText, const CMediaIndexOptions& 
                     series.label = format(series.dateTime);
                 for (std::string imageText; !(imageText = TakeElement(seriesText, "Image")).empty();) {
                     std::string path = ResolveIndexImagePath(LeadingText(imageText));
-                    if (!FileExists(path))
+                    if (options.locateImage) {
+                        auto located = options.locateImage(path);
+                        if (!located)
+                            continue;
+                        path = std::move(*located);
+                    } else if (!FileExists(path)) {
                         continue;
+                    }
                     series.images.push_back({std::move(path),
                                              ReadAttribute(imageText, "ReferencedSOPInstanceUID"),
                                              ReadAttribute(imageText, "ReferencedSOPClassUID")});

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct CMediaIndexOptions {
     CMediaKeys keys = CMediaKeys::BuiltIn();
     // Labels series that have none of their own.
     DateTimeFormatter formatDateTime = FormatDateTimeDefault;
+    // Finds the file of an image path; nothing leaves the image out. Unset: the path as
+    // resolved, when a file exists there.
+    std::function<std::optional<std::string>(const std::string& path)> locateImage;
 };
 
 class CMediaCatalogue {

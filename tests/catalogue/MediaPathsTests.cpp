@@ -54,4 +54,27 @@ TEST(MediaPaths, IndexIsLookedForInTheFolderThenUnderViewerAtTheRoot) {
     EXPECT_EQ(LocateMediaIndex(folder.Path()), folder.Path() / "PIXRA.XML");
 }
 
+// A disc mounted without Rock Ridge shows "viewer/pixra.xml" and "dicom/im1" where the
+// index and the program name them in capitals.
+TEST(MediaPaths, ComponentsThatDoNotExistAsWrittenAreMatchedIgnoringCase) {
+    const cataloguetest::TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "viewer");
+    std::filesystem::create_directories(folder.Path() / "dicom" / "p1");
+    cataloguetest::WriteBytes(folder.Path() / "dicom" / "p1" / "im1", cataloguetest::Bytes("x"));
+    cataloguetest::WriteBytes(folder.Path() / "dicom" / "Exact", cataloguetest::Bytes("x"));
+
+    EXPECT_EQ(FindPathIgnoringCase(folder.Path() / "DICOM" / "P1" / "IM1"),
+              folder.Path() / "dicom" / "p1" / "im1");
+    EXPECT_EQ(FindPathIgnoringCase(folder.Path() / "dicom" / "Exact"), folder.Path() / "dicom" / "Exact");
+    EXPECT_EQ(FindPathIgnoringCase(folder.Path() / "DICOM" / "IM2"), std::nullopt);
+
+    // Relative paths as the index gives them, from the program folder.
+    const cataloguetest::CurrentDirectory inViewer(folder.Path() / "viewer");
+    const auto located = LocateImageFile("../DICOM/P1/IM1");
+    ASSERT_TRUE(located.has_value());
+    EXPECT_EQ(*located, (std::filesystem::canonical(folder.Path()) / "dicom" / "p1" / "im1").string());
+    EXPECT_EQ(LocateImageFile("../DICOM/P1"), std::nullopt); // a folder is no image
+    EXPECT_EQ(LocateImageFile("../DICOM/P1/IM9"), std::nullopt);
+}
+
 } // namespace
