@@ -1,0 +1,66 @@
+#pragma once
+// The study browser: the tree of patients, studies and series of the medium, in the
+// Workspace bar. Creating it reads the media index into the catalogue; the tree is built
+// once from the catalogue and afterwards only expands, collapses and selects. Opening a
+// series row hands the path of the series' first image to whoever opens documents.
+//
+// Rows: patients (bold) under an invisible root, their studies, the studies' series;
+// patients start collapsed. Labels are blue unless selected. Enter, Space and a double
+// click open the current row and then toggle its expansion.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <QTreeWidget>
+
+#include "catalogue/CMediaCatalogue.h"
+
+class UiServices;
+class QTimer;
+
+class CDicomDirTreeCtrl final : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum NodeKind { kPatientNode = QTreeWidgetItem::UserType + 1, kStudyNode, kSeriesNode };
+    static constexpr int kFirstImagePathRole = Qt::UserRole + 1;
+    static constexpr int kControlId = 101;
+
+    using OpenDocument = std::function<void(const std::string& firstImagePath)>;
+
+    CDicomDirTreeCtrl(UiServices& ui, QWidget* parent = nullptr);
+    ~CDicomDirTreeCtrl() override;
+
+    // Reads the index at `indexPath` into `catalogue` and builds the tree. False, after the
+    // reader's message with the error icon (none for an empty index), when it cannot be read.
+    [[nodiscard]] bool Create(CMediaCatalogue& catalogue, const std::filesystem::path& indexPath,
+                              const CMediaIndexOptions& options);
+    // Builds the rows from a catalogue that is already read.
+    void BuildTree(const CMediaCatalogue& catalogue);
+
+    void SetOpenDocument(OpenDocument open) { m_openDocument = std::move(open); }
+
+    // What Enter, Space and a double click do to a row: its Open (a series opens its
+    // first image; patients and studies have none), then a toggle of its expansion.
+    void OpenNode(QTreeWidgetItem* item);
+    // Patients, studies and series shown now, top to bottom, as their labels.
+    QStringList VisibleLabels() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void OnCollapsed(QTreeWidgetItem* item);
+    void OnExpanded(QTreeWidgetItem* item);
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, NodeKind kind, const std::string& label);
+
+    UiServices& m_ui;
+    OpenDocument m_openDocument;
+    // Wheel movement not yet worth a whole notch (touchpads send small steps).
+    int m_wheelRemainder = 0;
+    // A double click that ends a click on an expansion box is not an Open; it is
+    // ignored until the events already queued have been handled.
+    bool m_ignoreDoubleClick = false;
+};
