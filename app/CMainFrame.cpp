@@ -1,0 +1,424 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "annotate/overlay/Text1252.h"
+#include "app/CChildFrame.h"
+#include "app/CDropDownToolButton.h"
+#include "app/StringTable.h"
+#include "catalogue/widgets/CDicomDirTreeCtrl.h"
+#include "display/widgets/CGridSplitter.h"
+
+namespace {
+
+constexpr int kSeparator = 0;
+
+QIcon CommandIcon(CommandId id) {
+    const QString path = QStringLiteral(":/icons/cmd-%1.svg").arg(static_cast<int>(id));
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+// The drop-down menus of the main tool bar, as the menu bar shows them too.
+const std::vector<int>& SubmenuItems(int menuId) {
+    using C = CommandId;
+    static const std::map<int, std::vector<int>> items = {
+        {166,
+         {int(C::ModeClipRectangle), int(C::ModeClipCircle), int(C::ModeClipManual), kSeparator,
+          int(C::ResetClip)}},
+        {168,
+         {int(C::Mirror), int(C::Flip), int(C::Rotate90Right), int(C::Rotate90Left), int(C::Rotate180),
+          kSeparator, int(C::ResetRotation)}},
+        {169,
+         {int(C::ModeDistance), int(C::ModeAngle), int(C::ModeText), int(C::ModeArrow), kSeparator,
+          int(C::DeleteMeasure), int(C::ResetMeasure)}},
+        {171,
+         {int(C::ModeStatisticRectangle), int(C::ModeStatisticOval), int(C::ModeStatisticManual), kSeparator,
+          int(C::DuplicateStatistic)}},
+        {173,
+         {int(C::ResetLut), int(C::ResetZoomPan), int(C::ResetRotation), int(C::ResetMeasure),
+          int(C::ResetClip), kSeparator, int(C::ResetAll)}},
+    };
+    return items.at(menuId);
+}
+
+} // namespace
+
+const std::vector<int>& CMainFrame::ToolBarLayout() {
+    using C = CommandId;
+    static const std::vector<int> layout = {int(C::Layout1x1),
+                                            int(C::Layout2x2),
+                                            int(C::LayoutCustom),
+                                            kSeparator,
+                                            int(C::PreviousSeries),
+                                            int(C::BrowsePrevious),
+                                            int(C::BrowseNext),
+                                            int(C::NextSeries),
+                                            kSeparator,
+                                            int(C::ModeZoom),
+                                            int(C::ModePan),
+                                            int(C::ModeLut),
+                                            kSeparator,
+                                            int(C::Clip),
+                                            kSeparator,
+                                            int(C::Rotation),
+                                            kSeparator,
+                                            int(C::Measure),
+                                            kSeparator,
+                                            int(C::Statistic),
+                                            kSeparator,
+                                            int(C::ResetAll),
+                                            kSeparator,
+                                            int(C::ViewScoutBar),
+                                            int(C::DicomInfo),
+                                            kSeparator,
+                                            int(C::WindowAutoArrange),
+                                            int(C::WindowCascade)};
+    return layout;
+}
+
+bool CMainFrame::HasDropDown(CommandId id) {
+    switch (id) {
+    case CommandId::LayoutCustom:
+    case CommandId::Clip:
+    case CommandId::Rotation:
+    case CommandId::Measure:
+    case CommandId::Statistic:
+    case CommandId::ResetAll:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CMainFrame::CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, QWidget* parent)
+    : QMainWindow(parent), m_catalogue(catalogue), m_ui(ui) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QString::fromLatin1(strings::kAppTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/pixra.svg")));
+    m_router = new CCommandRouter(this);
+    m_router->SetChainProvider([this](std::vector<CCommandTarget*>& chain) { FillChain(chain); });
+}
+
+CMainFrame::~CMainFrame() {
+    // Series windows go first: they talk to the bars while they close.
+    if (m_mdiArea)
+        m_mdiArea->closeAllSubWindows();
+}
+
+bool CMainFrame::Create(const CCreateOptions& options) {
+    m_applicationTarget = options.applicationTarget;
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("SeriesWindows"));
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+
+    CreateActions();
+    CreateToolBar();
+    CreateStatusBar();
+    bool indexRead = false;
+    CreateWorkspaceBar(options, indexRead);
+    if (!indexRead)
+        return false;
+    CreateScoutBar();
+    CreateMenus();
+    m_router->AddShortcutsTo(this);
+    m_router->UpdateActions();
+    (void)m_ui.ShowMessage(strings::kDisclaimer, MessageIcon::Warning, MessageButtons::Ok);
+    return true;
+}
+
+void CMainFrame::CreateActions() {
+    for (const CommandId id : kAllCommandIds)
+        if (QAction* action = m_router->Action(id); action && action->icon().isNull())
+            action->setIcon(CommandIcon(id));
+    m_router->Action(CommandId::AppExit)->setMenuRole(QAction::QuitRole);
+    connect(m_router, &CCommandRouter::commandExecuted, this, [this] { m_router->UpdateActions(); });
+}
+
+void CMainFrame::CreateMenus() {
+    auto addItems = [this](QMenu* menu, std::initializer_list<int> ids) {
+        for (const int id : ids) {
+            if (id == kSeparator)
+                menu->addSeparator();
+            else
+                menu->addAction(m_router->Action(static_cast<CommandId>(id)));
+        }
+        m_router->WatchMenu(menu);
+    };
+    auto submenu = [this](QMenu* parentMenu, const QString& title, int menuId) {
+        QMenu* menu = parentMenu->addMenu(title);
+        for (const int id : SubmenuItems(menuId)) {
+            if (id == kSeparator)
+                menu->addSeparator();
+            else
+                menu->addAction(m_router->Action(static_cast<CommandId>(id)));
+        }
+        m_router->WatchMenu(menu);
+    };
+    auto* manual = new QAction(tr("User &Manual"), this);
+    manual->setObjectName(QStringLiteral("UserManual"));
+    connect(manual, &QAction::triggered, this, &CMainFrame::ShowManual);
+    using C = CommandId;
+
+    // Menu 128: no series window.
+    auto* file128 = new QMenu(tr("&File"), this);
+    addItems(file128, {int(C::AppExit)});
+    auto* view128 = new QMenu(tr("&View"), this);
+    addItems(view128, {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace)});
+    auto* help128 = new QMenu(tr("&Help"), this);
+    help128->addAction(manual);
+    addItems(help128, {int(C::AppAbout)});
+    m_menus128 = {file128, view128, help128};
+
+    // Menu 130: a series window is open.
+    auto* file130 = new QMenu(tr("&File"), this);
+    addItems(file130, {int(C::FileClose), int(C::SaveAs), kSeparator, int(C::AppExit)});
+    auto* view130 = new QMenu(tr("&View"), this);
+    addItems(view130,
+             {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace), int(C::ViewScoutBar),
+              kSeparator, int(C::Layout1x1), int(C::Layout2x2), int(C::LayoutCustom), kSeparator,
+              int(C::DicomInfo), int(C::Properties), kSeparator, int(C::OrderBySlice), int(C::OrderByEcho)});
+    auto* image130 = new QMenu(tr("&Image"), this);
+    addItems(image130, {int(C::BrowseFirst), int(C::BrowsePrevious), int(C::BrowseNext), int(C::BrowseLast),
+                        kSeparator, int(C::PreviousSeries), int(C::NextSeries)});
+    auto* tools130 = new QMenu(tr("&Tools"), this);
+    addItems(tools130, {int(C::ModeLut), int(C::ModeZoom), int(C::ModePan), kSeparator});
+    submenu(tools130, tr("&Clip"), 166);
+    submenu(tools130, tr("&Rotation"), 168);
+    submenu(tools130, tr("&Measure"), 169);
+    submenu(tools130, tr("&Statistic"), 171);
+    submenu(tools130, tr("R&eset"), 173);
+    auto* window130 = new QMenu(tr("&Window"), this);
+    addItems(window130, {int(C::WindowAutoArrange), int(C::WindowCascade)});
+    auto* help130 = new QMenu(tr("&Help"), this);
+    help130->addAction(manual);
+    addItems(help130, {int(C::AppAbout)});
+    m_menus130 = {file130, view130, image130, tools130, window130, help130};
+    UpdateMenuBar();
+}
+
+void CMainFrame::UpdateMenuBar() {
+    const int wanted = SeriesWindows().isEmpty() ? 128 : 130;
+    if (wanted == m_menuId)
+        return;
+    m_menuId = wanted;
+    menuBar()->clear();
+    for (QMenu* menu : wanted == 128 ? m_menus128 : m_menus130)
+        menuBar()->addMenu(menu);
+}
+
+QStringList CMainFrame::MenuTitles() const {
+    QStringList titles;
+    for (QAction* action : menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+void CMainFrame::CreateToolBar() {
+    m_toolBar = new QToolBar(tr("Toolbar"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar128"));
+    m_toolBar->setIconSize(QSize(32, 32));
+    for (const int id : ToolBarLayout()) {
+        if (id == kSeparator) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        const auto command = static_cast<CommandId>(id);
+        QAction* action = m_router->Action(command);
+        if (!HasDropDown(command)) {
+            m_toolBar->addAction(action);
+            continue;
+        }
+        auto* button = new CDropDownToolButton(m_toolBar);
+        button->setDefaultAction(action);
+        button->setIconSize(m_toolBar->iconSize());
+        button->SetDropDown([this, command, button] {
+            if (CChildFrame* frame = ActiveSeriesWindow())
+                frame->OnToolbarDropDown(command,
+                                         button->mapToGlobal(button->rect().bottomLeft() + QPoint(0, 1)));
+        });
+        m_toolBar->addWidget(button);
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::CreateStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    m_progressText = new QLabel(statusBar());
+    m_progress = new QProgressBar(statusBar());
+    m_progress->setMaximumWidth(160);
+    m_progress->setTextVisible(false);
+    statusBar()->addPermanentWidget(m_progressText);
+    statusBar()->addPermanentWidget(m_progress);
+    m_progressText->hide();
+    m_progress->hide();
+}
+
+void CMainFrame::CreateWorkspaceBar(const CCreateOptions& options, bool& indexRead) {
+    m_workspaceBar = new QDockWidget(QString::fromLatin1(strings::kWorkspace), this);
+    m_workspaceBar->setObjectName(QStringLiteral("WorkspaceBar"));
+    // It stays on the left: no dragging, floating or closing from its own surface.
+    m_workspaceBar->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_workspaceBar->setAllowedAreas(Qt::LeftDockWidgetArea);
+    auto* group = new QWidget(m_workspaceBar);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* header = new QLabel(QString::fromLatin1(strings::kWorkspace), group);
+    header->setObjectName(QStringLiteral("WorkspaceGroup"));
+    header->setAlignment(Qt::AlignCenter);
+    header->setFrameShape(QFrame::Panel);
+    header->setFrameShadow(QFrame::Raised);
+    header->setMargin(3);
+    layout->addWidget(header);
+    m_tree = new CDicomDirTreeCtrl(m_ui, group);
+    m_tree->setFont(font());
+    m_tree->setMinimumWidth(200);
+    m_tree->setAutoFillBackground(true);
+    layout->addWidget(m_tree, 1);
+    m_workspaceBar->setWidget(group);
+    addDockWidget(Qt::LeftDockWidgetArea, m_workspaceBar);
+    indexRead = m_tree->Create(m_catalogue, options.indexPath, options.indexOptions);
+}
+
+void CMainFrame::CreateScoutBar() {
+    m_scoutBar = new QDockWidget(tr("Scout"), this);
+    m_scoutBar->setObjectName(QStringLiteral("ScoutBar"));
+    m_scoutBar->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_scoutBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_scoutGrid = new CGridSplitter(m_scoutBar, 1, 4, 0, 4);
+    m_scoutGrid->setMinimumHeight(160);
+    m_scoutBar->setWidget(m_scoutGrid);
+    addDockWidget(Qt::BottomDockWidgetArea, m_scoutBar);
+    m_scoutBar->hide();
+    connect(m_scoutBar, &QDockWidget::visibilityChanged, this, [this] { m_router->UpdateActions(); });
+}
+
+QWidget* CMainFrame::CreateScoutView(CPixraDoc& document, int slot, QWidget* parent) {
+    if (m_scoutViewFactory)
+        return m_scoutViewFactory(document, slot, parent);
+    return CChildFrameHost::CreateScoutView(document, slot, parent);
+}
+
+bool CMainFrame::IsScoutBarVisible() const {
+    return m_scoutBar && !m_scoutBar->isHidden();
+}
+
+void CMainFrame::SetScoutBarVisible(bool visible) {
+    if (m_scoutBar)
+        m_scoutBar->setVisible(visible);
+}
+
+bool CMainFrame::IsScoutBarHorizontal() const {
+    const Qt::DockWidgetArea area = dockWidgetArea(m_scoutBar);
+    return m_scoutBar &&
+           (m_scoutBar->isFloating() || area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea);
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    // Only the bars a user can use: never an empty Scout bar.
+    auto* menu = new QMenu(this);
+    menu->addAction(m_router->Action(CommandId::ViewWorkspace));
+    menu->addAction(m_router->Action(CommandId::ViewToolbar));
+    menu->addAction(m_router->Action(CommandId::ViewStatusBar));
+    m_router->UpdateActions();
+    return menu;
+}
+
+void CMainFrame::FillChain(std::vector<CCommandTarget*>& chain) {
+    if (CChildFrame* frame = ActiveSeriesWindow())
+        frame->AppendCommandTargets(chain);
+    chain.push_back(this);
+    if (m_applicationTarget)
+        chain.push_back(m_applicationTarget);
+}
+
+bool CMainFrame::OnCommand(CommandId id) {
+    switch (id) {
+    case CommandId::WindowAutoArrange:
+        SetAutoArrange(!m_autoArrange);
+        return true;
+    case CommandId::WindowCascade:
+        Cascade();
+        return true;
+    case CommandId::ViewWorkspace:
+        m_workspaceBar->setVisible(m_workspaceBar->isHidden());
+        return true;
+    case CommandId::ViewStatusBar:
+        statusBar()->setVisible(statusBar()->isHidden());
+        return true;
+    case CommandId::ViewToolbar:
+        m_toolBar->setVisible(m_toolBar->isHidden());
+        return true;
+    case CommandId::AppExit:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::OnUpdateCommand(CommandId id, CCommandState& state) {
+    state.enabled = true;
+    switch (id) {
+    case CommandId::WindowAutoArrange:
+        state.checked = m_autoArrange;
+        return true;
+    case CommandId::WindowCascade:
+        state.checked = !m_autoArrange;
+        return true;
+    case CommandId::ViewWorkspace:
+        state.checked = m_workspaceBar && !m_workspaceBar->isHidden();
+        return true;
+    case CommandId::ViewStatusBar:
+        state.checked = !statusBar()->isHidden();
+        return true;
+    case CommandId::ViewToolbar:
+        state.checked = m_toolBar && !m_toolBar->isHidden();
+        return true;
+    case CommandId::AppExit:
+        return true;
+    default:
+        state.enabled = false;
+        return false;
+    }
+}
+
+void CMainFrame::ShowManual() {
+    if (!m_manual) {
+        auto* browser = new QTextBrowser(this);
+        browser->setWindowFlag(Qt::Window);
+        browser->setAttribute(Qt::WA_DeleteOnClose);
+        browser->setObjectName(QStringLiteral("UserManual"));
+        browser->setWindowTitle(QString::fromLatin1(strings::kManualTitle));
+        browser->setOpenExternalLinks(false);
+        QFile file(QStringLiteral(":/docs/manual.md"));
+        if (file.open(QIODevice::ReadOnly))
+            browser->setMarkdown(QString::fromUtf8(file.readAll()));
+        browser->resize(720, 640);
+        m_manual = browser;
+    }
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Every load stops with its window; nothing is saved.
+    m_mdiArea->closeAllSubWindows();
+    event->accept();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The main window: the menu bar (menu 128 while no series window is open, menu 130 while
+// one is), the main tool bar 128, the status bar with the loading progress, the Workspace
+// bar on the left holding the study browser, the Scout bar at the bottom (hidden until a
+// series window is active) and the MDI area of the series windows, which it arranges side
+// by side in the order they were opened until the user moves or sizes one of them.
+//
+// Creating it reads the media index (through the study browser) and shows the medical-use
+// disclaimer; it fails when the index cannot be read.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/CChildFrameHost.h"
+#include "app/CCommandRouter.h"
+#include "catalogue/CMediaCatalogue.h"
+
+class CChildFrame;
+class CDicomDirTreeCtrl;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+
+class CMainFrame final : public QMainWindow, public CChildFrameHost, public CCommandTarget {
+    Q_OBJECT
+public:
+    static constexpr int kArrangeDelayMs = 100;
+    // The tool bar 128, in order; 0 marks a separator.
+    static const std::vector<int>& ToolBarLayout();
+    // The six buttons with a drop-down arrow.
+    static bool HasDropDown(CommandId id);
+
+    struct CCreateOptions {
+        std::filesystem::path indexPath;
+        CMediaIndexOptions indexOptions;
+        // Offered each command after the main window (the application's commands).
+        CCommandTarget* applicationTarget = nullptr;
+    };
+    using ScoutViewFactory = std::function<QWidget*(CPixraDoc& document, int slot, QWidget* parent)>;
+
+    CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the bars, reads the index into the catalogue and shows the disclaimer. False
+    // (after the reader's message) when the index cannot be read.
+    [[nodiscard]] bool Create(const CCreateOptions& options);
+
+    // Puts a new series window into the MDI area and starts its arrangement.
+    void AddSeriesWindow(QMdiSubWindow* frame);
+    // The series windows in the order they were opened.
+    QList<QMdiSubWindow*> SeriesWindows() const;
+    CChildFrame* ActiveSeriesWindow() const;
+
+    CDicomDirTreeCtrl* StudyBrowser() const { return m_tree; }
+    QDockWidget* WorkspaceBar() const { return m_workspaceBar; }
+    QDockWidget* ScoutBar() const { return m_scoutBar; }
+    QToolBar* MainToolBar() const { return m_toolBar; }
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    QProgressBar* LoadProgressBar() const { return m_progress; }
+    // Which menu bar shows: 128 without series windows, 130 with.
+    int CurrentMenuId() const { return m_menuId; }
+    QStringList MenuTitles() const;
+    // The extras of the Scout bar: scout views come from here when set.
+    void SetScoutViewFactory(ScoutViewFactory factory) { m_scoutViewFactory = std::move(factory); }
+
+    bool autoArrange() const { return m_autoArrange; }
+    void SetAutoArrange(bool on);
+    // Tiles the series windows side by side (nothing while one is maximised).
+    void Arrange();
+    // Opens the user manual window.
+    void ShowManual();
+
+    // CChildFrameHost
+    CCommandRouter& Router() override { return *m_router; }
+    UiServices& Ui() override { return m_ui; }
+    bool HasScoutBar() const override { return m_scoutBar != nullptr; }
+    bool IsScoutBarVisible() const override;
+    void SetScoutBarVisible(bool visible) override;
+    bool IsScoutBarHorizontal() const override;
+    CGridSplitter* ScoutGrid() override { return m_scoutGrid; }
+    void RecalcLayout() override;
+    bool IsAutoArrange() const override { return m_autoArrange; }
+    void Cascade() override;
+    QWidget* CreateScoutView(CPixraDoc& document, int slot, QWidget* parent) override;
+
+    // CCommandTarget: the main window's commands.
+    bool OnCommand(CommandId id) override;
+    bool OnUpdateCommand(CommandId id, CCommandState& state) override;
+
+    QMenu* createPopupMenu() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateWorkspaceBar(const CCreateOptions& options, bool& indexRead);
+    void CreateScoutBar();
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void UpdateMenuBar();
+    void OnLoadProgress(int done, int total, bool loading);
+    void FillChain(std::vector<CCommandTarget*>& chain);
+
+    CMediaCatalogue& m_catalogue;
+    UiServices& m_ui;
+    CCommandRouter* m_router = nullptr;
+    CCommandTarget* m_applicationTarget = nullptr;
+    QMdiArea* m_mdiArea = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QDockWidget* m_workspaceBar = nullptr;
+    CDicomDirTreeCtrl* m_tree = nullptr;
+    QDockWidget* m_scoutBar = nullptr;
+    CGridSplitter* m_scoutGrid = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_progressText = nullptr;
+    QList<QMenu*> m_menus128;
+    QList<QMenu*> m_menus130;
+    int m_menuId = 0;
+    QPointer<QMdiSubWindow> m_watchedForProgress;
+    ScoutViewFactory m_scoutViewFactory;
+    QPointer<QWidget> m_manual;
+
+    bool m_autoArrange = true;
+    bool m_arranging = false;
+};

@@ -1,0 +1,206 @@
+#include "app/CPixraApp.h"
+
+#include <new>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QSettings>
+
+#include "annotate/overlay/OverlayFonts.h"
+#include "app/AboutDialog.h"
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/CPixraDocTemplate.h"
+#include "app/StringTable.h"
+#include "catalogue/MediaPaths.h"
+#include "catalogue/widgets/CDicomDirTreeCtrl.h"
+#include "catalogue/widgets/LocaleDateTime.h"
+#include "display/CPixraDoc.h"
+#include "display/UiServices.h"
+#include "resources/ResourceTable.h"
+
+namespace {
+
+CPixraApp* g_application = nullptr;
+
+// The layout text: the resource's bytes up to the first zero byte.
+std::string TextUpToZero(std::span<const std::uint8_t> bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    if (const auto zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+std::optional<std::string> SettingText(const QSettings& settings, const char* key) {
+    const QVariant value = settings.value(QLatin1String(key));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString().toStdString();
+}
+
+} // namespace
+
+CPixraApp::CPixraApp(UiServices& ui) : m_ui(ui) {
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(docs);
+    g_application = this;
+}
+
+CPixraApp::~CPixraApp() {
+    // The series windows hold documents that read the catalogue: they close first.
+    m_mainFrame.reset();
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+CPixraApp* CPixraApp::Instance() {
+    return g_application;
+}
+
+void CPixraApp::Step(const CStartupOptions& options, StartupStep step) {
+    if (options.onStep)
+        options.onStep(step);
+}
+
+bool CPixraApp::InitInstance(const CStartupOptions& options) {
+    try {
+        return RunSteps(options);
+    } catch (const std::bad_alloc&) {
+        // Ends the program after the message: no process without a window may hold the disc.
+        (void)m_ui.ShowMessage(strings::kMemoryError, MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+}
+
+bool CPixraApp::RunSteps(const CStartupOptions& options) {
+    Step(options, StartupStep::Fonts);
+    QString fontError;
+    if (!LoadOverlayFonts(&fontError)) {
+        (void)m_ui.ShowMessage(std::string(strings::kInitFailed) + "\n" + fontError.toStdString(),
+                               MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+    m_font = QFont(QStringLiteral("Verdana"));
+    m_font.setPixelSize(13);
+
+    Step(options, StartupStep::Settings);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pixra"));
+    CMediaIndexOptions indexOptions;
+    indexOptions.commandLine = options.commandLine;
+    if (!ResolveKeys(options, indexOptions.keys))
+        return false;
+    indexOptions.formatDateTime = [](const dcm::AutomationDate& dateTime) {
+        return FormatDateTimeLocale(dateTime);
+    };
+    indexOptions.locateImage = LocateImageFile;
+
+    Step(options, StartupStep::DocTemplate);
+    m_docTemplate = std::make_unique<CPixraDocTemplate>(&m_patients, m_ui);
+
+    Step(options, StartupStep::MainFrame);
+    m_mainFrame = std::make_unique<CMainFrame>(m_patients, m_ui);
+    m_mainFrame->setFont(m_font);
+    CMainFrame* frame = m_mainFrame.get();
+    m_docTemplate->SetFrameFactory([frame](std::unique_ptr<CPixraDoc> document) -> QMdiSubWindow* {
+        auto* child = new CChildFrame(std::move(document), *frame);
+        frame->AddSeriesWindow(child);
+        return child;
+    });
+    CMainFrame::CCreateOptions createOptions;
+    createOptions.indexPath = options.indexPath;
+    createOptions.indexOptions = indexOptions;
+    createOptions.applicationTarget = this;
+    if (!m_mainFrame->Create(createOptions)) {
+        m_mainFrame.reset();
+        return false; // the index reader has said why
+    }
+    m_mainFrame->StudyBrowser()->SetOpenDocument([this](const std::string& path) { OpenDocumentFile(path); });
+
+    // No file named on the command line is opened.
+    Step(options, StartupStep::ShowMainFrame);
+    if (options.show) {
+        m_mainFrame->showMaximized();
+        m_mainFrame->repaint();
+    }
+
+    Step(options, StartupStep::Dictionary);
+    const pixra::CResourceTable& resources =
+        options.resources ? *options.resources : pixra::CResourceTable::Builtin();
+    // A table that yields no entry is as damaged as a missing one: nothing could be read.
+    if (!dcm::LoadDictionaryResource(m_dictionary, resources) || m_dictionary.GetCount() == 0) {
+        (void)m_ui.ShowMessage(strings::kNoDictionary, MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+
+    Step(options, StartupStep::LayoutText);
+    if (const auto layout = resources.Find("LAYOUT", 200))
+        m_layoutText = TextUpToZero(*layout);
+    return true;
+}
+
+bool CPixraApp::ResolveKeys(const CStartupOptions& options, CMediaKeys& keys) {
+    if (options.keys) {
+        keys = *options.keys;
+        return true;
+    }
+    const QSettings settings;
+    CMediaKeySettings fromSettings;
+    fromSettings.key = SettingText(settings, "Media/Key");
+    fromSettings.accessToken = SettingText(settings, "Media/AccessToken");
+    std::string error;
+    if (ResolveMediaKeys(keys, error, fromSettings))
+        return true;
+    (void)m_ui.ShowMessage(error, MessageIcon::Error, MessageButtons::Ok);
+    return false;
+}
+
+QMdiSubWindow* CPixraApp::OpenDocumentFile(const std::filesystem::path& path) {
+    return m_docTemplate ? m_docTemplate->OpenDocumentFile(path) : nullptr;
+}
+
+void CPixraApp::OnFileOpen() {
+    // "All Files (*)" so that files without an extension (IM1) show.
+    const QString file = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString(),
+                                                      QStringLiteral("All Files (*)"));
+    if (file.isEmpty())
+        return;
+    const CWaitCursor wait(m_ui);
+    OpenDocumentFile(QFile::encodeName(file).toStdString());
+}
+
+void CPixraApp::OnAppAbout() {
+    AboutDialog about(softwareRelease(), m_mainFrame.get());
+    about.exec();
+}
+
+bool CPixraApp::OnCommand(CommandId id) {
+    switch (id) {
+    case CommandId::AppAbout:
+        OnAppAbout();
+        return true;
+    case CommandId::FileOpen:
+        OnFileOpen();
+        return true;
+    case CommandId::FileNew:
+    case CommandId::FileSave:
+        // An empty series window serves no one, and a series has nothing of its own to save.
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPixraApp::OnUpdateCommand(CommandId id, CCommandState& state) {
+    switch (id) {
+    case CommandId::AppAbout:
+    case CommandId::FileOpen:
+    case CommandId::FileNew:
+    case CommandId::FileSave:
+        state.enabled = true;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The application object: owns what several parts of the program read for the whole run
+// (the interface font, the data dictionary, the layout text, the media catalogue and the
+// index's release text), the document template and the main window. Start-up runs in a
+// fixed order: font, settings, document template, main window (which reads the index and
+// shows the disclaimer), the maximised window, then the dictionary and the layout text.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QFont>
+
+#include "app/CCommandRouter.h"
+#include "catalogue/CMediaCatalogue.h"
+#include "dcm/CDicomDictionary.h"
+
+class CMainFrame;
+class CPixraDocTemplate;
+class QMdiSubWindow;
+class UiServices;
+
+namespace pixra {
+class CResourceTable;
+}
+
+// The steps of start-up, in their order, for whoever watches it.
+enum class StartupStep { Fonts, Settings, DocTemplate, MainFrame, ShowMainFrame, Dictionary, LayoutText };
+
+struct CStartupOptions {
+    // The media index to read (PIXRA.XML of the program folder, as located by the caller).
+    std::filesystem::path indexPath;
+    // The process command line (the index reader's test switch and access token).
+    std::string commandLine;
+    // The media keys; unset: from the environment and the settings.
+    std::optional<CMediaKeys> keys;
+    // Where DICTIONARY 129 and LAYOUT 200 come from; null: those built in.
+    const pixra::CResourceTable* resources = nullptr;
+    // Shows the main window maximised (tests leave it hidden).
+    bool show = true;
+    // Called as each step begins (it may throw, to test the failures).
+    std::function<void(StartupStep)> onStep;
+};
+
+class CPixraApp final : public CCommandTarget {
+public:
+    explicit CPixraApp(UiServices& ui);
+    ~CPixraApp() override;
+    CPixraApp(const CPixraApp&) = delete;
+    CPixraApp& operator=(const CPixraApp&) = delete;
+
+    // The running application, or null.
+    static CPixraApp* Instance();
+
+    // Runs start-up; false when the program is to end (every message has been shown).
+    [[nodiscard]] bool InitInstance(const CStartupOptions& options);
+
+    // Opens the series of a file (or activates its window); the window, or null.
+    QMdiSubWindow* OpenDocumentFile(const std::filesystem::path& path);
+    // File Open: a file dialog of all files, then OpenDocumentFile.
+    void OnFileOpen();
+    void OnAppAbout();
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CPixraDocTemplate& DocTemplate() const { return *m_docTemplate; }
+    const QFont& font() const { return m_font; }
+    const dcm::CDicomDictionary& dictionary() const { return m_dictionary; }
+    const std::string& layoutText() const { return m_layoutText; }
+    const CMediaCatalogue& patients() const { return m_patients; }
+    const std::string& softwareRelease() const { return m_patients.SoftwareRelease(); }
+
+    // CCommandTarget: About, File Open, and the keys that do nothing (New, Save).
+    bool OnCommand(CommandId id) override;
+    bool OnUpdateCommand(CommandId id, CCommandState& state) override;
+
+private:
+    bool RunSteps(const CStartupOptions& options);
+    void Step(const CStartupOptions& options, StartupStep step);
+    bool ResolveKeys(const CStartupOptions& options, CMediaKeys& keys);
+
+    UiServices& m_ui;
+    QFont m_font;
+    dcm::CDicomDictionary m_dictionary;
+    std::string m_layoutText;
+    CMediaCatalogue m_patients;
+    std::unique_ptr<CPixraDocTemplate> m_docTemplate;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};

@@ -1,0 +1,124 @@
+#include "app/CPixraDocTemplate.h"
+
+#include <algorithm>
+#include <new>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/StringTable.h"
+#include "dcm/CDicomException.h"
+#include "dcm/CDicomImage.h"
+#include "display/CPixraDoc.h"
+#include "display/UiServices.h"
+
+namespace {
+
+// The Series Instance UID of a document's first image; empty when it has none.
+std::string FirstSeriesUid(const CPixraDoc& document) {
+    const CSeriesImage* first = document.GetImage(0);
+    if (!first)
+        return {};
+    return first->image().GetSeriesInstanceUID();
+}
+
+} // namespace
+
+CPixraDocTemplate::CPixraDocTemplate(const CMediaCatalogue* catalogue, UiServices& ui)
+    : m_catalogue(catalogue), m_ui(ui) {
+    m_documentFactory = [this] { return std::make_unique<CPixraDoc>(m_catalogue, m_ui); };
+}
+
+CPixraDocTemplate::~CPixraDocTemplate() = default;
+
+void CPixraDocTemplate::Prune() const {
+    std::erase_if(m_open, [](const OpenDocument& open) { return open.frame.isNull(); });
+}
+
+std::vector<CPixraDoc*> CPixraDocTemplate::Documents() const {
+    Prune();
+    std::vector<CPixraDoc*> documents;
+    for (const OpenDocument& open : m_open)
+        documents.push_back(open.document);
+    return documents;
+}
+
+QMdiSubWindow* CPixraDocTemplate::FrameOf(const CPixraDoc& document) const {
+    Prune();
+    for (const OpenDocument& open : m_open)
+        if (open.document == &document)
+            return open.frame;
+    return nullptr;
+}
+
+CPixraDocTemplate::Confidence CPixraDocTemplate::MatchDocType(const std::filesystem::path& path,
+                                                              CPixraDoc*& matchedDocument) {
+    matchedDocument = nullptr;
+    dcm::CDicomImage image;
+    if (!image.LoadFile(path))
+        return Confidence::noAttempt;
+    // Throws when the file has no Series Instance UID: the caller reports the file.
+    const std::string uid = image.GetSeriesInstanceUID();
+    Prune();
+    for (const OpenDocument& open : m_open) {
+        if (FirstSeriesUid(*open.document) != uid)
+            continue;
+        QMdiSubWindow* frame = open.frame;
+        if (frame->isMinimized())
+            frame->showNormal();
+        if (QMdiArea* area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+        else
+            frame->activateWindow();
+        matchedDocument = open.document;
+        return Confidence::yesAlreadyOpen;
+    }
+    return Confidence::yesAttemptNative;
+}
+
+QMdiSubWindow* CPixraDocTemplate::OpenDocumentFile(const std::filesystem::path& path) {
+    try {
+        CPixraDoc* matched = nullptr;
+        switch (MatchDocType(path, matched)) {
+        case Confidence::yesAlreadyOpen:
+            return FrameOf(*matched);
+        case Confidence::noAttempt:
+            (void)m_ui.ShowMessage(strings::kFailedToOpen, MessageIcon::Warning, MessageButtons::Ok);
+            return nullptr;
+        case Confidence::yesAttemptNative:
+            return OpenNew(path);
+        }
+    } catch (const dcm::CDicomException&) {
+        // A file that reads but lacks what a series needs (only its meta group, say).
+    } catch (const std::bad_alloc&) {
+        (void)m_ui.ShowMessage(strings::kMemoryError, MessageIcon::Error, MessageButtons::Ok);
+        return nullptr;
+    }
+    (void)m_ui.ShowMessage(strings::kFailedToOpen, MessageIcon::Warning, MessageButtons::Ok);
+    return nullptr;
+}
+
+QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path) {
+    std::unique_ptr<CPixraDoc> document = m_documentFactory();
+    if (!document->OnOpenDocument(path))
+        return nullptr; // the document has said why
+    if (!m_frameFactory)
+        return nullptr;
+    CPixraDoc& opened = *document;
+    QMdiSubWindow* frame = m_frameFactory(std::move(document));
+    if (!frame)
+        return nullptr;
+    m_open.push_back({&opened, frame});
+    InitialUpdateFrame(frame, opened, true);
+    return frame;
+}
+
+void CPixraDocTemplate::InitialUpdateFrame(QMdiSubWindow* frame, CPixraDoc& document, bool makeVisible) {
+    if (makeVisible) {
+        frame->show();
+        if (QMdiArea* area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+    }
+    if (document.TakeUnsupportedGraphics())
+        (void)m_ui.ShowMessage(strings::kUnsupportedGraphics, MessageIcon::Warning, MessageButtons::Ok);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The one document template: every series is opened through it. A file of a series that
+// is already open activates (and restores) that series' window instead of opening it
+// twice; otherwise a series document reads the series and a series window shows it.
+// Nothing the toolkit throws while a file is being opened leaves here: such a file is
+// "Failed to open document.".
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+
+class CMediaCatalogue;
+class CPixraDoc;
+class QMdiSubWindow;
+class UiServices;
+
+class CPixraDocTemplate final {
+public:
+    enum class Confidence { noAttempt, yesAttemptNative, yesAlreadyOpen };
+
+    // Makes a series window for an opened document (it takes the document) and puts it
+    // into the main window; answers the window, or null when none could be made.
+    using FrameFactory = std::function<QMdiSubWindow*(std::unique_ptr<CPixraDoc> document)>;
+    // Makes an empty series document; the default reads through the catalogue.
+    using DocumentFactory = std::function<std::unique_ptr<CPixraDoc>()>;
+
+    CPixraDocTemplate(const CMediaCatalogue* catalogue, UiServices& ui);
+    ~CPixraDocTemplate();
+    CPixraDocTemplate(const CPixraDocTemplate&) = delete;
+    CPixraDocTemplate& operator=(const CPixraDocTemplate&) = delete;
+
+    void SetFrameFactory(FrameFactory factory) { m_frameFactory = std::move(factory); }
+    void SetDocumentFactory(DocumentFactory factory) { m_documentFactory = std::move(factory); }
+
+    // Whether `path` belongs to an open series: that series' window is then activated and
+    // restored and its document answered in `matchedDocument`.
+    Confidence MatchDocType(const std::filesystem::path& path, CPixraDoc*& matchedDocument);
+    // Opens the series of the file, or activates its open window; the window, or null.
+    QMdiSubWindow* OpenDocumentFile(const std::filesystem::path& path);
+    // Shows the new window, then reports once when the series had graphics that cannot be shown.
+    void InitialUpdateFrame(QMdiSubWindow* frame, CPixraDoc& document, bool makeVisible);
+
+    // The open series documents, in the order they were opened.
+    std::vector<CPixraDoc*> Documents() const;
+    // The window of an open document, or null.
+    QMdiSubWindow* FrameOf(const CPixraDoc& document) const;
+
+private:
+    struct OpenDocument {
+        CPixraDoc* document;
+        QPointer<QMdiSubWindow> frame; // owns the document
+    };
+    void Prune() const;
+    QMdiSubWindow* OpenNew(const std::filesystem::path& path);
+
+    const CMediaCatalogue* m_catalogue;
+    UiServices& m_ui;
+    FrameFactory m_frameFactory;
+    DocumentFactory m_documentFactory;
+    mutable std::vector<OpenDocument> m_open;
+};
