@@ -1,0 +1,117 @@
+// The document template: a file of an open series activates its window instead of
+// opening the series twice; files that cannot make a series open nothing.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include "app/CMainFrame.h"
+#include "app/CPixraDocTemplate.h"
+#include "app/StringTable.h"
+#include "authoring/CDicomWriter.h"
+#include "display/CPixraDoc.h"
+#include "display/CRecordingUiServices.h"
+#include "tests/app/AppFixtures.h"
+
+namespace {
+
+// A series window that only owns its document, so the template is tested on its own.
+class CStandInFrame final : public QMdiSubWindow {
+public:
+    explicit CStandInFrame(std::unique_ptr<CPixraDoc> document) : m_document(std::move(document)) {
+        setWidget(new QWidget);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+private:
+    std::unique_ptr<CPixraDoc> m_document;
+};
+
+class DocTemplate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_app.InitInstance(m_medium.Options()));
+        m_ui.Clear();
+        m_frame = m_app.MainFrame();
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        m_app.DocTemplate().SetFrameFactory([this](std::unique_ptr<CPixraDoc> document) -> QMdiSubWindow* {
+            auto* frame = new CStandInFrame(std::move(document));
+            m_frame->AddSeriesWindow(frame);
+            ++m_framesMade;
+            return frame;
+        });
+        for (auto& document : m_app.DocTemplate().Documents())
+            document->WaitForLoad();
+    }
+    QMdiSubWindow* Open(const std::filesystem::path& path) {
+        QMdiSubWindow* frame = m_app.OpenDocumentFile(path);
+        for (CPixraDoc* document : m_app.DocTemplate().Documents())
+            document->WaitForLoad();
+        return frame;
+    }
+
+    apptest::CTestMedium m_medium;
+    CRecordingUiServices m_ui;
+    CPixraApp m_app{m_ui};
+    CMainFrame* m_frame = nullptr;
+    int m_framesMade = 0;
+};
+
+TEST_F(DocTemplate, ASecondFileOfAnOpenSeriesActivatesItsWindow) {
+    QMdiSubWindow* a = Open(m_medium.MediumFile(m_app, 'A', 0));
+    QMdiSubWindow* b = Open(m_medium.MediumFile(m_app, 'B', 0));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(m_frame->MdiArea()->activeSubWindow(), b);
+    ASSERT_EQ(m_app.DocTemplate().Documents().size(), 2u);
+    EXPECT_EQ(m_app.DocTemplate().Documents()[0]->GetImageCount(), 3);
+
+    a->showMinimized();
+    CPixraDoc* matched = nullptr;
+    EXPECT_EQ(m_app.DocTemplate().MatchDocType(m_medium.MediumFile(m_app, 'A', 2), matched),
+              CPixraDocTemplate::Confidence::yesAlreadyOpen);
+    EXPECT_EQ(matched, m_app.DocTemplate().Documents()[0]);
+    EXPECT_FALSE(a->isMinimized());
+    EXPECT_EQ(m_frame->MdiArea()->activeSubWindow(), a);
+
+    // The source file (outside the medium) of the same series opens no second window either.
+    EXPECT_EQ(Open(m_medium.Series('B')[1]), b);
+    EXPECT_EQ(m_framesMade, 2);
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(DocTemplate, AClosedSeriesOpensAgain) {
+    QMdiSubWindow* a = Open(m_medium.MediumFile(m_app, 'A', 0));
+    a->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_app.DocTemplate().Documents().empty());
+    EXPECT_NE(Open(m_medium.MediumFile(m_app, 'A', 1)), nullptr);
+    EXPECT_EQ(m_framesMade, 2);
+}
+
+TEST_F(DocTemplate, FilesThatMakeNoSeriesOpenNothingAndSaySo) {
+    const testsupport::CTempDir scratch;
+    const std::uint8_t text[] = {'h', 'e', 'l', 'l', 'o'};
+    // Only the file meta group: it reads, but holds no Series Instance UID.
+    authoring::FileOptions options;
+    options.sopInstanceUid = "1.2.3";
+    auto metaOnly =
+        authoring::WriteDicomFile(authoring::CDataSetBuilder(), authoring::Syntax::ExplicitLittle, options);
+    const auto cut = scratch.Write("CUT", metaOnly);
+    for (const auto& path : {scratch.Write("TEXT", text), cut}) {
+        m_ui.Clear();
+        {
+            const CWaitCursor wait(m_ui);
+            EXPECT_EQ(Open(path), nullptr) << path;
+        }
+        ASSERT_EQ(m_ui.Messages().size(), 1u) << path;
+        EXPECT_EQ(m_ui.Messages()[0].text, strings::kFailedToOpen);
+        EXPECT_EQ(m_ui.WaitDepth(), 0);
+    }
+    EXPECT_EQ(m_framesMade, 0);
+    EXPECT_TRUE(m_frame->SeriesWindows().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// The main window: menus that follow the series windows, the tool bar, the bars, the
+// automatic arrangement and what turns it off, and commands without a series window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/AboutDialog.h"
+#include "app/CDropDownToolButton.h"
+#include "app/CMainFrame.h"
+#include "display/CRecordingUiServices.h"
+#include "tests/app/AppFixtures.h"
+
+namespace {
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_app.InitInstance(m_medium.Options()));
+        m_frame = m_app.MainFrame();
+        m_frame->resize(1200, 800);
+        m_frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    }
+
+    // A stand-in series window: the arrangement and the menus only look at the MDI children.
+    QMdiSubWindow* AddWindow() {
+        auto* window = new QMdiSubWindow;
+        window->setWidget(new QWidget);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        m_frame->AddSeriesWindow(window);
+        window->show();
+        return window;
+    }
+    void WaitForArrangement() { QTest::qWait(CMainFrame::kArrangeDelayMs + 50); }
+    QRect Area() const { return m_frame->MdiArea()->viewport()->rect(); }
+
+    apptest::CTestMedium m_medium;
+    CRecordingUiServices m_ui;
+    CPixraApp m_app{m_ui};
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrame, MenusSwitchWithTheFirstAndLastSeriesWindow) {
+    EXPECT_EQ(m_frame->CurrentMenuId(), 128);
+    EXPECT_EQ(m_frame->MenuTitles(), (QStringList{"&File", "&View", "&Help"}));
+    QMdiSubWindow* first = AddWindow();
+    QMdiSubWindow* second = AddWindow();
+    EXPECT_EQ(m_frame->CurrentMenuId(), 130);
+    first->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->CurrentMenuId(), 130);
+    second->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->CurrentMenuId(), 128);
+}
+
+TEST_F(MainFrame, ToolBarHasItsNineteenButtonsAndSixDropDowns) {
+    int buttons = 0;
+    int dropDowns = 0;
+    std::vector<int> ids;
+    for (QAction* action : m_frame->MainToolBar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++buttons;
+        QWidget* widget = m_frame->MainToolBar()->widgetForAction(action);
+        if (auto* dropDown = qobject_cast<CDropDownToolButton*>(widget)) {
+            ++dropDowns;
+            bool known = false;
+            for (const CommandId id : {CommandId::LayoutCustom, CommandId::Clip, CommandId::Rotation,
+                                       CommandId::Measure, CommandId::Statistic, CommandId::ResetAll})
+                known = known || dropDown->defaultAction() == m_frame->Router().Action(id);
+            EXPECT_TRUE(known) << dropDown->defaultAction()->text().toStdString();
+        }
+    }
+    for (const int id : CMainFrame::ToolBarLayout())
+        if (id != 0)
+            ids.push_back(id);
+    EXPECT_EQ(buttons, 19);
+    EXPECT_EQ(ids.size(), 19u);
+    EXPECT_EQ(dropDowns, 6);
+    EXPECT_EQ(ids.front(), 32795);
+    EXPECT_EQ(ids.back(), 57650);
+    EXPECT_FALSE(m_frame->Router().Action(CommandId::Layout1x1)->icon().isNull());
+}
+
+TEST_F(MainFrame, SeriesCommandsAreDisabledWithoutASeriesWindow) {
+    m_frame->Router().UpdateActions();
+    for (const CommandId id :
+         {CommandId::Layout1x1, CommandId::BrowseNext, CommandId::ModeZoom, CommandId::ResetAll,
+          CommandId::DicomInfo, CommandId::SaveAs, CommandId::FileClose})
+        EXPECT_FALSE(m_frame->Router().Action(id)->isEnabled()) << static_cast<int>(id);
+    for (const CommandId id :
+         {CommandId::AppAbout, CommandId::WindowAutoArrange, CommandId::ViewWorkspace, CommandId::FileOpen})
+        EXPECT_TRUE(m_frame->Router().Action(id)->isEnabled()) << static_cast<int>(id);
+}
+
+TEST_F(MainFrame, BarsStartWithTheWorkspaceOnTheLeftAndTheScoutBarHidden) {
+    EXPECT_FALSE(m_frame->WorkspaceBar()->isHidden());
+    EXPECT_EQ(m_frame->dockWidgetArea(m_frame->WorkspaceBar()), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(m_frame->ScoutBar()->isHidden());
+    std::unique_ptr<QMenu> popup(m_frame->createPopupMenu());
+    QList<QAction*> offered;
+    for (QAction* action : popup->actions())
+        offered << action;
+    EXPECT_EQ(offered, (QList<QAction*>{m_frame->Router().Action(CommandId::ViewWorkspace),
+                                        m_frame->Router().Action(CommandId::ViewToolbar),
+                                        m_frame->Router().Action(CommandId::ViewStatusBar)}));
+    m_frame->Router().Execute(CommandId::ViewToolbar);
+    EXPECT_TRUE(m_frame->MainToolBar()->isHidden());
+}
+
+TEST_F(MainFrame, WindowsSitSideBySideInTheOrderTheyWereOpened) {
+    std::vector<QMdiSubWindow*> windows;
+    for (int i = 0; i < 3; ++i)
+        windows.push_back(AddWindow());
+    m_frame->MdiArea()->setActiveSubWindow(windows[0]); // activation does not reorder them
+    WaitForArrangement();
+    const QRect area = Area();
+    const int width = area.width() / 3;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(windows[i]->geometry(), QRect(i * width, 0, width, area.height())) << i;
+
+    windows[1]->close();
+    QCoreApplication::processEvents();
+    WaitForArrangement();
+    EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    EXPECT_EQ(windows[2]->geometry(), QRect(area.width() / 2, 0, area.width() / 2, area.height()));
+}
+
+TEST_F(MainFrame, AMaximisedWindowStopsTheArrangementUntilRestored) {
+    QMdiSubWindow* first = AddWindow();
+    WaitForArrangement();
+    first->showMaximized();
+    QMdiSubWindow* second = AddWindow();
+    WaitForArrangement();
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_NE(second->geometry(), QRect(Area().width() / 2, 0, Area().width() / 2, Area().height()));
+    first->showNormal();
+    WaitForArrangement();
+    EXPECT_EQ(first->geometry().width(), Area().width() / 2);
+    EXPECT_EQ(second->geometry().x(), Area().width() / 2);
+}
+
+TEST_F(MainFrame, OnlyTheUsersOwnMoveTurnsTheArrangementOff) {
+    QMdiSubWindow* first = AddWindow();
+    AddWindow();
+    WaitForArrangement();
+    // The program's own resize (as the export makes) leaves it on.
+    first->resize(100, 100);
+    EXPECT_TRUE(m_frame->autoArrange());
+
+    // Dragging a window's title bar with the mouse turns it off; Cascade then shows checked.
+    const QPoint title(first->width() / 2, 8);
+    QTest::mousePress(first, Qt::LeftButton, {}, title);
+    QTest::mouseMove(first, title + QPoint(30, 20));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, title + QPoint(30, 20));
+    EXPECT_FALSE(m_frame->autoArrange());
+    m_frame->Router().UpdateActions();
+    EXPECT_TRUE(m_frame->Router().Action(CommandId::WindowCascade)->isChecked());
+    EXPECT_FALSE(m_frame->Router().Action(CommandId::WindowAutoArrange)->isChecked());
+
+    // Auto Arrange turns it on and tiles at once.
+    m_frame->Router().Execute(CommandId::WindowAutoArrange);
+    EXPECT_TRUE(m_frame->autoArrange());
+    EXPECT_EQ(first->geometry(), QRect(0, 0, Area().width() / 2, Area().height()));
+    // Cascade turns it off.
+    m_frame->Router().Execute(CommandId::WindowCascade);
+    EXPECT_FALSE(m_frame->autoArrange());
+}
+
+TEST(AboutBox, ShowsTheReleaseTextOfTheIndexOrNothing) {
+    EXPECT_EQ(AboutDialog("Pixra media 1.0").ReleaseText(), "Pixra media 1.0");
+    EXPECT_EQ(AboutDialog("").ReleaseText(), "");
+    EXPECT_EQ(AboutDialog("").windowTitle(), "About Pixra");
+}
+
+} // namespace
