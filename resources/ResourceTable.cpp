@@ -5,6 +5,8 @@ extern const std::uint8_t dictionary_txt[];
 extern const std::size_t dictionary_txt_size;
 extern const std::uint8_t layout_xml[];
 extern const std::size_t layout_xml_size;
+extern const std::uint8_t manual_md[];
+extern const std::size_t manual_md_size;
 } // namespace pixra::embedded
 
 namespace pixra {
@@ -25,6 +27,7 @@ const CResourceTable& CResourceTable::Builtin() {
         CResourceTable t;
         t.Add("DICTIONARY", 129, {embedded::dictionary_txt, embedded::dictionary_txt_size});
         t.Add("LAYOUT", 200, {embedded::layout_xml, embedded::layout_xml_size});
+        t.Add("MANUAL", 1, {embedded::manual_md, embedded::manual_md_size});
         return t;
     }();
     return table;

@@ -13,6 +13,7 @@
 #include "authoring/media/DemoMedium.h"
 #include "authoring/media/EncryptStream.h"
 #include "authoring/media/MediumBuilder.h"
+#include "resources/ResourceTable.h"
 #include "catalogue/CMediaKeys.h"
 #include "catalogue/DecryptStream.h"
 #include "catalogue/messages.h"
@@ -143,6 +144,20 @@ bool SplitOut(const std::vector<std::string_view>& args, std::filesystem::path& 
     return !out.empty();
 }
 
+// Every medium carries the user manual beside the program and the index.
+bool WriteManual(const std::filesystem::path& medium) {
+    const auto manual = pixra::CResourceTable::Builtin().Find("MANUAL", 1);
+    if (!manual)
+        return false;
+    std::ofstream out(medium / "VIEWER" / "MANUAL.MD", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(manual->data()), static_cast<std::streamsize>(manual->size()));
+    if (!out) {
+        std::fprintf(stderr, "pixra-media: cannot write %s\n", (medium / "VIEWER" / "MANUAL.MD").c_str());
+        return false;
+    }
+    return true;
+}
+
 int Build(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
     authoring::BuildOptions options;
     options.keys = keys;
@@ -154,6 +169,8 @@ int Build(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
         std::fprintf(stderr, "pixra-media: %s\n", error.c_str());
         return 1;
     }
+    if (!WriteManual(options.out))
+        return 1;
     return Report(summary, options.out);
 }
 
@@ -168,6 +185,8 @@ int Demo(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
         std::fprintf(stderr, "pixra-media: %s\n", error.c_str());
         return 1;
     }
+    if (!WriteManual(out))
+        return 1;
     return Report(summary, out);
 }
 
