@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class CGridFormatCtrl;
 class CGridSplitter;
 class CPixraDoc;
 class CPixraView;
+class CQueuedDelivery;
 class QMenu;
 class QToolButton;
 
@@ -41,7 +43,9 @@ public:
 
     // Takes an opened document (one image at least). The window starts with a 1 x 1
     // layout showing image 0.
-    CChildFrame(std::unique_ptr<CPixraDoc> document, CChildFrameHost& host, QWidget* parent = nullptr);
+    // `delivery`, made before the document opened, keeps a progressive load running.
+    CChildFrame(std::unique_ptr<CPixraDoc> document, CChildFrameHost& host, QWidget* parent = nullptr,
+                std::unique_ptr<CQueuedDelivery> delivery = {});
     ~CChildFrame() override;
 
     CPixraDoc& GetDocument() const { return *m_document; }
@@ -135,11 +139,15 @@ private:
     bool Fail();
     void FillEmptyCells();
     void ApplyOverlay(CPixraView& view) const;
-    void ScheduleDelivery();
     void ReportProgress();
+    // Frees the display caches of the images no cell shows.
+    void ReleaseHiddenCaches();
+    // After another series came in: every view starts anew, the window is activated.
+    void InitialUpdateAgain();
 
     CChildFrameHost& m_host;
     std::unique_ptr<CPixraDoc> m_document;
+    std::unique_ptr<CQueuedDelivery> m_delivery;
     std::unique_ptr<CCommandTarget> m_documentTarget;
     CGridSplitter* m_grid = nullptr;
     std::vector<QPointer<QWidget>> m_scoutViews;
@@ -148,6 +156,5 @@ private:
     int m_levelCap = -1;
     QPointer<CPixraView> m_activeView;
     bool m_lent = false;
-    bool m_deliveryQueued = false;
-    std::shared_ptr<bool> m_alive;
+    std::map<int, QPointer<QMenu>> m_dropDowns;
 };

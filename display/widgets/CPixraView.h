@@ -69,6 +69,9 @@ public:
     // The image shown: an index into the document's images; -1 on creation.
     int imageIndex() const { return m_imageIndex; }
     void SetImageIndex(int index);
+    // The initial update: the drag starts from the shown image's window, the overlay
+    // chooses its level again, the cell repaints.
+    void InitialUpdate();
     // Whether this cell is its window's active view (the frame is drawn).
     bool isActive() const { return m_isActive; }
     void SetActive(bool active);
@@ -113,6 +116,12 @@ public:
 
     void OnUpdate(CDocumentView* sender, UpdateHint hint) override;
 
+signals:
+    // Commands 32829 (properties) and 32843 (save as) on the shown image; the dialogs
+    // that answer them connect here.
+    void propertiesRequested(CPixraView* view);
+    void saveAsRequested(CPixraView* view);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -152,7 +161,16 @@ private:
     Qt::MouseButton m_captured = Qt::NoButton;
     bool m_detached = false;
 
+    // The annotations of the shown image, drawn by the renderer; none yet.
+    CCellAnnotations* Annotations() const { return nullptr; }
+    void OnProperties();
+    void OnSaveAs();
+
     CCellRenderer m_renderer;
+    // The overlay's client size while a picture of another size is drawn.
+    QSize m_layoutSize;
+    // The state the overlay's level was chosen for.
+    const CImageState* m_levelChosenFor = nullptr;
     std::unique_ptr<CLayoutEngine> m_overlay;
     QImage m_buffer;
 };
