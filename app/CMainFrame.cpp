@@ -21,6 +21,7 @@
 #include "app/CDropDownToolButton.h"
 #include "app/StringTable.h"
 #include "catalogue/widgets/CDicomDirTreeCtrl.h"
+#include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
 
 namespace {
@@ -114,9 +115,11 @@ CMainFrame::CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, QWidget* pare
 }
 
 CMainFrame::~CMainFrame() {
-    // Series windows go first: they talk to the bars while they close.
+    // Series windows go first, while the bars they talk to still exist; nothing is
+    // arranged or updated for them any more.
+    m_closing = true;
     if (m_mdiArea)
-        m_mdiArea->closeAllSubWindows();
+        qDeleteAll(m_mdiArea->subWindowList());
 }
 
 bool CMainFrame::Create(const CCreateOptions& options) {

@@ -134,4 +134,7 @@ private:
 
     bool m_autoArrange = true;
     bool m_arranging = false;
+    bool m_closing = false;
+    // The series window the user is pressing the mouse on (its frame or title bar).
+    QPointer<QMdiSubWindow> m_userDragging;
 };

@@ -17,6 +17,8 @@ void CMainFrame::AddSeriesWindow(QMdiSubWindow* frame) {
     m_mdiArea->addSubWindow(frame);
     frame->installEventFilter(this);
     connect(frame, &QObject::destroyed, this, [this] {
+        if (m_closing)
+            return;
         UpdateMenuBar();
         RecalcLayout();
         m_router->UpdateActions();
@@ -94,12 +96,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (!frame || m_arranging)
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A press on the window's own frame or title bar (its contents are other widgets)
+        // starts a move or resize by the user.
+        m_userDragging = frame;
+        break;
+    case QEvent::MouseButtonRelease:
+        m_userDragging = nullptr;
+        break;
     case QEvent::Move:
     case QEvent::Resize:
-        // Only the user's own move or resize, with the mouse, stops the arrangement;
-        // the program's moves (tiling, export) leave it on.
-        if (m_autoArrange && QApplication::mouseButtons() != Qt::NoButton && frame->isVisible() &&
-            !frame->isMinimized() && !frame->isMaximized()) {
+        // Only the user's own move or resize stops the arrangement; the program's
+        // moves (tiling, export) leave it on.
+        if (m_autoArrange && m_userDragging == frame && !frame->isMinimized() && !frame->isMaximized()) {
             m_autoArrange = false;
             m_router->UpdateActions();
         }
@@ -114,6 +123,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
+    if (m_closing)
+        return;
     UpdateMenuBar();
     RecalcLayout();
     if (auto* child = qobject_cast<CChildFrame*>(window)) {

@@ -12,6 +12,7 @@
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
+#include "app/CQueuedDelivery.h"
 #include "app/StringTable.h"
 #include "catalogue/MediaPaths.h"
 #include "catalogue/widgets/CDicomDirTreeCtrl.h"
@@ -103,8 +104,9 @@ bool CPixraApp::RunSteps(const CStartupOptions& options) {
     m_mainFrame = std::make_unique<CMainFrame>(m_patients, m_ui);
     m_mainFrame->setFont(m_font);
     CMainFrame* frame = m_mainFrame.get();
-    m_docTemplate->SetFrameFactory([frame](std::unique_ptr<CPixraDoc> document) -> QMdiSubWindow* {
-        auto* child = new CChildFrame(std::move(document), *frame);
+    m_docTemplate->SetFrameFactory([frame](std::unique_ptr<CPixraDoc> document,
+                                           std::unique_ptr<CQueuedDelivery> delivery) -> QMdiSubWindow* {
+        auto* child = new CChildFrame(std::move(document), *frame, nullptr, std::move(delivery));
         frame->AddSeriesWindow(child);
         return child;
     });

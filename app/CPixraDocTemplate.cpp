@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "app/CQueuedDelivery.h"
 #include "app/StringTable.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
@@ -100,12 +101,14 @@ QMdiSubWindow* CPixraDocTemplate::OpenDocumentFile(const std::filesystem::path& 
 
 QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path) {
     std::unique_ptr<CPixraDoc> document = m_documentFactory();
+    // Before the document opens: its loader takes the notifier when it starts.
+    auto delivery = std::make_unique<CQueuedDelivery>(*document);
     if (!document->OnOpenDocument(path))
         return nullptr; // the document has said why
     if (!m_frameFactory)
         return nullptr;
     CPixraDoc& opened = *document;
-    QMdiSubWindow* frame = m_frameFactory(std::move(document));
+    QMdiSubWindow* frame = m_frameFactory(std::move(document), std::move(delivery));
     if (!frame)
         return nullptr;
     m_open.push_back({&opened, frame});

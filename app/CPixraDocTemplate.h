@@ -14,6 +14,7 @@
 
 class CMediaCatalogue;
 class CPixraDoc;
+class CQueuedDelivery;
 class QMdiSubWindow;
 class UiServices;
 
@@ -21,9 +22,10 @@ class CPixraDocTemplate final {
 public:
     enum class Confidence { noAttempt, yesAttemptNative, yesAlreadyOpen };
 
-    // Makes a series window for an opened document (it takes the document) and puts it
-    // into the main window; answers the window, or null when none could be made.
-    using FrameFactory = std::function<QMdiSubWindow*(std::unique_ptr<CPixraDoc> document)>;
+    // Makes a series window for an opened document (it takes the document and the queued
+    // delivery of its load) and puts it into the main window; answers the window, or null.
+    using FrameFactory = std::function<QMdiSubWindow*(std::unique_ptr<CPixraDoc> document,
+                                                      std::unique_ptr<CQueuedDelivery> delivery)>;
     // Makes an empty series document; the default reads through the catalogue.
     using DocumentFactory = std::function<std::unique_ptr<CPixraDoc>()>;
 

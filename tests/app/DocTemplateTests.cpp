@@ -8,6 +8,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
+#include "app/CQueuedDelivery.h"
 #include "app/StringTable.h"
 #include "authoring/CDicomWriter.h"
 #include "display/CPixraDoc.h"
@@ -19,13 +20,15 @@ namespace {
 // A series window that only owns its document, so the template is tested on its own.
 class CStandInFrame final : public QMdiSubWindow {
 public:
-    explicit CStandInFrame(std::unique_ptr<CPixraDoc> document) : m_document(std::move(document)) {
+    CStandInFrame(std::unique_ptr<CPixraDoc> document, std::unique_ptr<CQueuedDelivery> delivery)
+        : m_document(std::move(document)), m_delivery(std::move(delivery)) {
         setWidget(new QWidget);
         setAttribute(Qt::WA_DeleteOnClose);
     }
 
 private:
     std::unique_ptr<CPixraDoc> m_document;
+    std::unique_ptr<CQueuedDelivery> m_delivery; // goes before the document
 };
 
 class DocTemplate : public ::testing::Test {
@@ -36,12 +39,14 @@ protected:
         m_frame = m_app.MainFrame();
         m_frame->resize(1000, 700);
         m_frame->show();
-        m_app.DocTemplate().SetFrameFactory([this](std::unique_ptr<CPixraDoc> document) -> QMdiSubWindow* {
-            auto* frame = new CStandInFrame(std::move(document));
-            m_frame->AddSeriesWindow(frame);
-            ++m_framesMade;
-            return frame;
-        });
+        m_app.DocTemplate().SetFrameFactory(
+            [this](std::unique_ptr<CPixraDoc> document,
+                   std::unique_ptr<CQueuedDelivery> delivery) -> QMdiSubWindow* {
+                auto* frame = new CStandInFrame(std::move(document), std::move(delivery));
+                m_frame->AddSeriesWindow(frame);
+                ++m_framesMade;
+                return frame;
+            });
         for (auto& document : m_app.DocTemplate().Documents())
             document->WaitForLoad();
     }
@@ -85,7 +90,7 @@ TEST_F(DocTemplate, ASecondFileOfAnOpenSeriesActivatesItsWindow) {
 TEST_F(DocTemplate, AClosedSeriesOpensAgain) {
     QMdiSubWindow* a = Open(m_medium.MediumFile(m_app, 'A', 0));
     a->close();
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_app.DocTemplate().Documents().empty());
     EXPECT_NE(Open(m_medium.MediumFile(m_app, 'A', 1)), nullptr);
     EXPECT_EQ(m_framesMade, 2);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <QCoreApplication>
+
 #include "annotate/overlay/OverlayFonts.h"
 #include "app/CMainFrame.h"
 #include "app/StringTable.h"

@@ -47,6 +47,9 @@ protected:
             "</Study></Patient></Media>";
         std::string message;
         CMediaIndexOptions options;
+        options.formatDateTime = [](const dcm::AutomationDate& dateTime) {
+            return FormatDateTimeLocale(dateTime);
+        };
         ASSERT_TRUE(m_catalogue.LoadMediaIndexText(text, options, message)) << message;
         m_tree.resize(300, 400);
         m_tree.BuildTree(m_catalogue);
@@ -132,7 +135,9 @@ TEST_F(StudyBrowser, OpeningASeriesHandsOverItsFirstImageUnderTheWaitCursor) {
     EXPECT_EQ(m_ui.WaitDepth(), 0);
     EXPECT_EQ(m_tree.VisibleLabels(), before);
 
-    // A double click on the label does the same; one without images does nothing.
+    // A double click on the label does the same (once the expansions' clicks are over);
+    // one without images does nothing.
+    QApplication::processEvents();
     QTest::mouseDClick(m_tree.viewport(), Qt::LeftButton, {}, LabelCentre(Row("T2 axial")));
     EXPECT_EQ(m_opened.size(), 2u);
     m_tree.setCurrentItem(Row("Gone"));
