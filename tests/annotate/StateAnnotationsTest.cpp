@@ -11,6 +11,7 @@
 #include "annotate/CTrackText.h"
 #include "annotate/archive/ArchiveText.h"
 #include "authoring/CPrivateBlockWriter.h"
+#include "authoring/media/DemoAnnotations.h"
 #include "display/CImageState.h"
 #include "display/CRecordingUiServices.h"
 #include "tests/annotate/TestMapper.h"
@@ -151,6 +152,26 @@ TEST_F(StateAnnotations, DrawsAnnotationsAndClipsTheImage) {
         EXPECT_EQ(picture.pixelColor(1, view.cell - 2), QColor(Qt::black)) << view.name;
         EXPECT_EQ(picture.pixelColor(view.cell / 2 + 3, view.cell / 2 - 8), QColor(90, 90, 90)) << view.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoAnnotations, StoreTheFiveMeasurementsAndACircularClip) {
+    authoring::SlicePlane plane;
+    plane.pixelSpacing = 0.9;
+    CTrackManager tracks;
+    ASSERT_TRUE(LoadFromText(tracks, authoring::DemoSuperImposedData(plane)));
+    std::vector<std::string_view> classes;
+    for (const auto& object : tracks.objects())
+        classes.push_back(object->GetRuntimeClass().name);
+    EXPECT_EQ(classes, (std::vector<std::string_view>{"CTrackLine", "CTrackAngle", "CTrackArrow", "CTrackText",
+                                                       "CStatisticalRect"}));
+    EXPECT_EQ(dynamic_cast<const CTrackText&>(*tracks.objects()[3]).text(), "Demonstration\nnot for diagnosis\n");
+    CClipManager clip;
+    ASSERT_TRUE(LoadFromText(clip, authoring::DemoClip(plane)));
+    EXPECT_TRUE(dynamic_cast<const CClipOval&>(*clip.clip()).circular());
 }
 
 } // namespace
