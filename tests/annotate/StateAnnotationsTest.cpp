@@ -166,9 +166,10 @@ TEST(DemoAnnotations, StoreTheFiveMeasurementsAndACircularClip) {
     std::vector<std::string_view> classes;
     for (const auto& object : tracks.objects())
         classes.push_back(object->GetRuntimeClass().name);
-    EXPECT_EQ(classes, (std::vector<std::string_view>{"CTrackLine", "CTrackAngle", "CTrackArrow", "CTrackText",
-                                                       "CStatisticalRect"}));
-    EXPECT_EQ(dynamic_cast<const CTrackText&>(*tracks.objects()[3]).text(), "Demonstration\nnot for diagnosis\n");
+    EXPECT_EQ(classes, (std::vector<std::string_view>{"CTrackLine", "CTrackAngle", "CTrackArrow",
+                                                      "CTrackText", "CStatisticalRect"}));
+    EXPECT_EQ(dynamic_cast<const CTrackText&>(*tracks.objects()[3]).text(),
+              "Demonstration\nnot for diagnosis\n");
     CClipManager clip;
     ASSERT_TRUE(LoadFromText(clip, authoring::DemoClip(plane)));
     EXPECT_TRUE(dynamic_cast<const CClipOval&>(*clip.clip()).circular());
