@@ -41,7 +41,7 @@ dcm::Variant DemoSuperImposedData(const SlicePlane& plane) {
 dcm::Variant DemoClip(const SlicePlane& plane) {
     const CPlaneScale s = ScaleOf(plane);
     CClipManager manager;
-    manager.SetClip(std::make_unique<CClipOval>(CDoubleRect{s.At(0.08, 0.08), s.At(0.92, 0.92)}, true));
+    manager.SetClip(std::make_unique<CClipOval>(CDoubleRect{s.At(0.18, 0.18), s.At(0.82, 0.82)}, true));
     return SaveToText(manager);
 }
 
