@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "annotate/archive/ArchiveText.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "display/ReadPixels.h"
@@ -62,6 +63,8 @@ CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWei
 
     m_initialWindow = ReadInitialWindow();
     m_lut = MakeInitialLut();
+    LoadSavedTracks();
+    LoadSavedClip();
     m_workingValid = m_zoomedValid = m_bitmapValid = false;
 }
 
@@ -212,8 +215,24 @@ void CImageState::ResetState(int mask) {
         m_lut = MakeInitialLut();
         m_bitmapValid = false;
     }
-    // Measurements (16) and the clip (32) are not held by this state yet: there is
-    // nothing of theirs to restore.
+    if (mask & StateMask::kMeasurements) {
+        m_tracks.RemoveAll();
+        LoadSavedTracks();
+    }
+    if (mask & StateMask::kClip) {
+        m_clips.RemoveAll();
+        LoadSavedClip();
+    }
+}
+
+void CImageState::LoadSavedTracks() {
+    if (!LoadFromText(m_tracks, m_image.GetSuperImposedData()))
+        m_tracksUnreadable = true;
+}
+
+void CImageState::LoadSavedClip() {
+    if (!LoadFromText(m_clips, m_image.GetClip()))
+        m_clipsUnreadable = true;
 }
 
 void CImageState::CopyStateFrom(const CImageState& source, int mask) {
@@ -222,8 +241,16 @@ void CImageState::CopyStateFrom(const CImageState& source, int mask) {
         Apply(m_geometry.CopyGeometryFrom(source.m_geometry));
     if (mask & StateMask::kLut)
         (void)SetWindow(source.m_lut.centre(), source.m_lut.width(), source.m_lut.inverted());
-    // Measurements (16) and the clip (32) are not held by this state yet: there is
-    // nothing of theirs to copy or remove.
+    // The clip travels through its text form, as between any two images.
+    if (mask & StateMask::kClip) {
+        const dcm::Variant text = SaveToText(source.m_clips);
+        m_clips.RemoveAll();
+        if (!LoadFromText(m_clips, text))
+            m_clipsUnreadable = true;
+    }
+    // Measurements belong to their image: copying them removes this image's own.
+    if (mask & StateMask::kMeasurements)
+        m_tracks.RemoveAll();
 }
 
 bool CImageState::TakeUnreadableFlags() {
@@ -231,4 +258,17 @@ bool CImageState::TakeUnreadableFlags() {
     m_tracksUnreadable = false;
     m_clipsUnreadable = false;
     return any;
+}
+
+std::optional<QPainterPath> CImageState::ClipRegion(const CCoordinateMapper& mapper) const {
+    return m_clips.ClipRegion(mapper);
+}
+
+void CImageState::DrawAnnotations(QPainter& painter, const CCoordinateMapper& mapper, bool withStatistics) {
+    const CRegionImage image = RegionImage();
+    m_tracks.DrawAll({painter, mapper, withStatistics ? &image : nullptr});
+}
+
+CRegionImage CImageState::RegionImage() const {
+    return {&m_sourcePixels, m_format, m_columns, m_rows, m_physicalWidth, m_physicalHeight};
 }

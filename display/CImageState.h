@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+
+#include <QPainterPath>
+
+#include "annotate/CClipManager.h"
+#include "annotate/CTrackManager.h"
 #include "display/BuildBitmap.h"
 #include "display/CDisplayGeometry.h"
 #include "display/CImageDataSerializable.h"
@@ -94,8 +100,26 @@ public:
     // Copies the masked aspects from another image of the series.
     void CopyStateFrom(const CImageState& source, int mask);
     // Whether saved measurements or a saved clip could not be read; clears both flags.
-    // (The state holds no annotations yet, so neither flag is ever set.)
     [[nodiscard]] bool TakeUnreadableFlags();
+
+    // Cell painting. The renderer paints the bitmap limited to ClipRegion (when there
+    // is one), then calls DrawAnnotations with the clip back on the whole cell. Both
+    // take the mapper of this image in its cell (CGeometryMapper over Geometry() with
+    // the centring offset of the displayed bitmap).
+    //
+    // The clip region in cell coordinates; none when the image is not clipped.
+    std::optional<QPainterPath> ClipRegion(const CCoordinateMapper& mapper) const;
+    // Draws the measurements and statistics regions (oldest first) with the painter's
+    // pen, brush and font, which the caller sets to the annotation look; statistics
+    // are computed from this image's pixels when `withStatistics` (the image view).
+    void DrawAnnotations(QPainter& painter, const CCoordinateMapper& mapper, bool withStatistics = true);
+    // The pixels the statistics regions read, in place.
+    CRegionImage RegionImage() const;
+
+    CTrackManager& tracks() { return m_tracks; }
+    const CTrackManager& tracks() const { return m_tracks; }
+    CClipManager& clips() { return m_clips; }
+    const CClipManager& clips() const { return m_clips; }
 
     const dcm::CDicomImage& image() const { return m_image; }
     const CLut& lut() const { return m_lut; }
@@ -124,6 +148,8 @@ private:
     CWindowSetting ReadInitialWindow() const;
     CLut MakeInitialLut() const;
     void Apply(const CGeometryChange& change);
+    void LoadSavedTracks();
+    void LoadSavedClip();
 
     const dcm::CDicomImage& m_image;
     CubicWeightCache& m_weights;
@@ -151,6 +177,8 @@ private:
     CDisplayGeometry m_geometry;
     CWindowSetting m_initialWindow;
     CLut m_lut{CLut::EntryCountFor(0)};
+    CTrackManager m_tracks;
     bool m_tracksUnreadable = false;
+    CClipManager m_clips;
     bool m_clipsUnreadable = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "authoring/CPrivateBlockWriter.h"
+#include "authoring/media/DemoAnnotations.h"
 #include "authoring/media/DemoImage.h"
 #include "dcm/Variant.h"
 
@@ -68,6 +69,8 @@ std::vector<std::uint8_t> PrivateBlock(const DemoPatient& patient, const DemoStu
         block.Add("Patient_Vet_Name", dcm::Variant::String(patient.vetName))
             .Add("Patient_Vet_Species", dcm::Variant::String(patient.vetSpecies))
             .Add("Patient_Vet_Breed", dcm::Variant::String(patient.vetBreed));
+    if (image.storedAnnotations)
+        block.Add("SuperImposedData", DemoSuperImposedData(image.plane)).Add("Clip", DemoClip(image.plane));
     return block.Finish();
 }
 

@@ -38,6 +38,8 @@ struct DemoImage {
     Acquisition acquisition;
     SlicePlane plane;
     double sliceLocation = 0;
+    // Carries the stored measurements and clip of the scanner.
+    bool storedAnnotations = false;
 };
 
 inline constexpr const char* kMrImageStorage = "1.2.840.10008.5.1.4.1.1.4";

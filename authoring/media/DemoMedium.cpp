@@ -187,6 +187,8 @@ bool WriteDemoMedium(const std::filesystem::path& out, const CMediaKeys& keys, M
                         image.plane =
                             SlicePlane::Centred(centre, axes.row, axes.column, series.fov / 256.0, 256, 256);
                         image.sliceLocation = Dot(centre, axes.normal);
+                        // The middle slice of each series shows what the scanner stores.
+                        image.storedAnnotations = !info.localiser && slice == series.slices / 2 && echo == 0;
                         if (progress)
                             progress("rendering", written, total);
                         const auto pixels =

@@ -18,6 +18,7 @@
 #include <QSize>
 
 #include "display/render/CCellAnnotations.h"
+#include "display/render/CStateAnnotations.h"
 
 class CImageState;
 class CLayoutEngine;
@@ -28,11 +29,17 @@ enum class CellFrame { None, Focused, Unfocused };
 
 class CCellRenderer final {
 public:
+    CCellRenderer() = default;
+    // The default annotations live in the renderer itself.
+    CCellRenderer(const CCellRenderer&) = delete;
+    CCellRenderer& operator=(const CCellRenderer&) = delete;
+
     static inline const QColor kTextColour{255, 255, 0};       // annotations, focused frame
     static inline const QColor kBackColour{0, 0, 0};           // a cell without an image
     static inline const QColor kUnfocusedFrame{192, 192, 192}; // active cell without focus
 
-    // The annotations of the image drawn next, or none. Not owned.
+    // What draws the annotations and the clip of the image: by default those stored in
+    // its display state; another (not owned) may stand in, or none.
     void SetAnnotations(CCellAnnotations* annotations) { m_annotations = annotations; }
     // The text overlay drawn over the annotations, or none. Not owned; its host must
     // answer the image and cell drawn next, and its owner chooses the level again
@@ -59,7 +66,8 @@ public:
 private:
     void DrawBitmap(QPainter& painter, const CCellContext& context, const CDisplayBitmap& bitmap);
 
-    CCellAnnotations* m_annotations = nullptr;
+    CStateAnnotations m_stateAnnotations;
+    CCellAnnotations* m_annotations = &m_stateAnnotations;
     CLayoutEngine* m_overlay = nullptr;
     QFont m_font;
 };

@@ -22,7 +22,11 @@ std::vector<std::uint8_t> FileBytes(const authoring::CDataSetBuilder& dataSet) {
 }
 
 CImageState& CStateKeeper::Build(const authoring::ImageParams& params, bool inverted) {
-    const auto bytes = FileBytes(authoring::MakeImageDataSet(params));
+    return Build(authoring::MakeImageDataSet(params), inverted);
+}
+
+CImageState& CStateKeeper::Build(const authoring::CDataSetBuilder& dataSet, bool inverted) {
+    const auto bytes = FileBytes(dataSet);
     auto image = std::make_unique<dcm::CDicomImage>();
     std::string failure;
     EXPECT_TRUE(image->LoadBuffer(bytes, dcm::BuiltinDictionary(), &failure)) << failure;

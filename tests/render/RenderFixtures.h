@@ -26,6 +26,7 @@ class CStateKeeper {
 public:
     // Builds a state and keeps it (and its image) alive as long as the keeper.
     CImageState& Build(const authoring::ImageParams& params, bool inverted = true);
+    CImageState& Build(const authoring::CDataSetBuilder& dataSet, bool inverted = true);
 
 private:
     CRecordingUiServices m_ui;
