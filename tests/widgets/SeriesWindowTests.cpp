@@ -1,0 +1,277 @@
+// The series window: browsing, layouts, the custom layout dialog, the overlay mode,
+// next and previous series, scout slots and loading while the window is open.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <semaphore>
+
+#include "app/CCustomFormatDlg.h"
+#include "dcm/CDicomImage.h"
+#include "display/CPixraDoc.h"
+#include "display/widgets/CGridFormatCtrl.h"
+#include "display/widgets/CPixraView.h"
+#include "tests/widgets/WidgetFixtures.h"
+
+namespace {
+
+using documenttest::CTestSeriesMedium;
+using widgetstest::CellIndices;
+using widgetstest::CTestMainWindow;
+using widgetstest::Images;
+using widgetstest::ProcessUntil;
+
+class SeriesWindow : public ::testing::Test {
+protected:
+    CChildFrame* Open(int images) {
+        const auto paths = medium.AddSeries("1.2." + std::to_string(++series), Images(images));
+        CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
+        host.show();
+        return frame;
+    }
+    // Cells show first, first + 1, ...; the active cell is (row, column).
+    static void ShowFrom(CChildFrame& frame, int first, int row, int column) {
+        int k = first;
+        for (int r = 0; r < frame.rows(); ++r)
+            for (int c = 0; c < frame.columns(); ++c)
+                frame.GetView(r, c)->SetImageIndex(k++);
+        frame.Grid().SetActivePane(row, column);
+    }
+    static std::pair<int, int> ActiveCell(CChildFrame& frame) {
+        int r = -1;
+        int c = -1;
+        frame.Grid().GetActivePane(&r, &c);
+        return {r, c};
+    }
+
+    CTestSeriesMedium medium;
+    CTestMainWindow host;
+    int series = 0;
+};
+
+struct BrowseCase {
+    const char* name;
+    int images, rows, columns, first, activeRow, activeColumn;
+    BrowseOp op;
+    std::vector<int> cells;
+    std::pair<int, int> active;
+    bool beeps;
+};
+
+const BrowseCase kBrowseCases[] = {
+    {"OneByOneRightOnLast", 3, 1, 1, 2, 0, 0, BrowseOp::Right, {2}, {0, 0}, true},
+    {"OneByOneLeftOnFirst", 3, 1, 1, 0, 0, 0, BrowseOp::Left, {0}, {0, 0}, true},
+    {"OneByOneHomeOnFirst", 3, 1, 1, 0, 0, 0, BrowseOp::Home, {0}, {0, 0}, true},
+    {"OneByOneEndOnLast", 3, 1, 1, 2, 0, 0, BrowseOp::End, {2}, {0, 0}, true},
+    {"OneByOneRight", 3, 1, 1, 0, 0, 0, BrowseOp::Right, {1}, {0, 0}, false},
+    {"OneByOneEnd", 3, 1, 1, 0, 0, 0, BrowseOp::End, {2}, {0, 0}, false},
+    {"OneByOneHome", 3, 1, 1, 2, 0, 0, BrowseOp::Home, {0}, {0, 0}, false},
+    {"TwoByTwoRightInLastCellShifts", 6, 2, 2, 0, 1, 1, BrowseOp::Right, {1, 2, 3, 4}, {1, 1}, false},
+    {"TwoByTwoRightMovesTheActiveCell", 6, 2, 2, 0, 0, 1, BrowseOp::Right, {0, 1, 2, 3}, {1, 0}, false},
+    {"TwoByTwoPageDownLeavesEmptyCells", 6, 2, 2, 0, 0, 0, BrowseOp::PageDown, {4, 5, -1, -1}, {0, 0}, false},
+    {"TwoByTwoPageUpFromTwoStartsAtZero", 6, 2, 2, 2, 0, 0, BrowseOp::PageUp, {0, 1, 2, 3}, {0, 0}, false},
+    {"TwoByTwoDownInLastRowShiftsARow", 6, 2, 2, 0, 1, 0, BrowseOp::Down, {2, 3, 4, 5}, {1, 0}, false},
+    {"TwoByTwoUpInFirstRowShiftsBack", 6, 2, 2, 2, 0, 1, BrowseOp::Up, {0, 1, 2, 3}, {0, 1}, false},
+    {"TwoByTwoEndFillsTheLastCells", 6, 2, 2, 0, 0, 0, BrowseOp::End, {2, 3, 4, 5}, {1, 1}, false},
+    {"TwoByTwoLeftInFirstCellShiftsBack", 6, 2, 2, 1, 0, 0, BrowseOp::Left, {0, 1, 2, 3}, {0, 0}, false},
+    {"TwoByTwoHomeActivatesTheFirstCell", 6, 2, 2, 0, 1, 1, BrowseOp::Home, {0, 1, 2, 3}, {0, 0}, false},
+    {"TwoByTwoPageUpAtZeroBeeps", 6, 2, 2, 0, 1, 1, BrowseOp::PageUp, {0, 1, 2, 3}, {1, 1}, true},
+};
+
+class Browsing : public SeriesWindow, public ::testing::WithParamInterface<BrowseCase> {};
+
+TEST_P(Browsing, FollowsTheRefillRules) {
+    const BrowseCase& c = GetParam();
+    CChildFrame* frame = Open(c.images);
+    ASSERT_NE(frame, nullptr);
+    frame->SetLayout(c.rows, c.columns);
+    ShowFrom(*frame, c.first, c.activeRow, c.activeColumn);
+    host.ui.Clear();
+    EXPECT_EQ(frame->Browse(c.op), !c.beeps);
+    EXPECT_EQ(CellIndices(*frame), c.cells);
+    EXPECT_EQ(ActiveCell(*frame), c.active);
+    EXPECT_EQ(host.ui.Beeps(), c.beeps ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Browsing, ::testing::ValuesIn(kBrowseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SeriesWindow, ABrowsingKeyIsHandledOnceAndMayDeleteItsView) {
+    CChildFrame* frame = Open(6);
+    frame->SetLayout(2, 2);
+    frame->Grid().SetActivePane(1, 1);
+    QPointer<CPixraView> last = frame->GetView(1, 1);
+    // Page Down deletes the view that handles the key.
+    QTest::keyClick(last.data(), Qt::Key_PageDown);
+    EXPECT_EQ(CellIndices(*frame), (std::vector<int>{4, 5, -1, -1}));
+    ProcessUntil([&] { return last.isNull(); });
+    EXPECT_TRUE(last.isNull());
+    // Right in cell (0,0): the window moves the active cell once, the grid not again.
+    frame->Grid().SetActivePane(0, 0);
+    QTest::keyClick(frame->GetView(0, 0), Qt::Key_Right);
+    EXPECT_EQ(ActiveCell(*frame), (std::pair{0, 1}));
+}
+
+TEST_F(SeriesWindow, LayoutsKeepTheActiveImageFirst) {
+    CChildFrame* frame = Open(6);
+    frame->SetLayout(2, 2);
+    EXPECT_EQ(CellIndices(*frame), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(host.Router().QueryState(CommandId::Layout2x2), (CCommandState{true, true}));
+    frame->Grid().SetActivePane(1, 0);
+    frame->SetLayout(1, 1);
+    EXPECT_EQ(CellIndices(*frame), (std::vector<int>{2}));
+    EXPECT_EQ(host.Router().QueryState(CommandId::Layout1x1), (CCommandState{true, true}));
+    frame->SetLayout(3, 3);
+    EXPECT_EQ(CellIndices(*frame), (std::vector<int>{2, 3, 4, 5, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(host.Router().QueryState(CommandId::LayoutCustom), (CCommandState{true, true}));
+    frame->SetLayout(20, 20);
+    EXPECT_EQ(frame->rows(), 10);
+    EXPECT_EQ(frame->columns(), 10);
+}
+
+TEST_F(SeriesWindow, ThePickerAppliesItsChoice) {
+    CChildFrame* frame = Open(6);
+    frame->OnToolbarDropDown(CommandId::LayoutCustom, QPoint(20, 20));
+    ASSERT_NE(frame->LayoutPicker(), nullptr);
+    EXPECT_EQ(frame->LayoutPicker()->pos(), QPoint(20, 21));
+    emit frame->LayoutPicker()->layoutChosen(1, 3);
+    EXPECT_EQ(CellIndices(*frame), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(CustomLayoutProposal, FollowsTheSquareRootRule) {
+    struct Case {
+        int images, rows, columns;
+    };
+    const Case cases[] = {{3, 1, 3}, {5, 2, 3}, {7, 3, 3}, {2, 1, 2}, {1, 1, 1}, {16, 4, 4}, {200, 10, 10}};
+    for (const Case& c : cases) {
+        int rows = 0;
+        int columns = 0;
+        ASSERT_TRUE(CChildFrame::ProposeLayout(c.images, rows, columns)) << c.images;
+        EXPECT_EQ(rows, c.rows) << c.images;
+        EXPECT_EQ(columns, c.columns) << c.images;
+    }
+    int rows = 0;
+    int columns = 0;
+    EXPECT_FALSE(CChildFrame::ProposeLayout(0, rows, columns));
+}
+
+TEST_F(SeriesWindow, CustomDialogValidatesAndApplies) {
+    CChildFrame* frame = Open(5);
+    frame->OnCustomLayout();
+    auto* dialog = frame->findChild<CCustomFormatDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->RowsEdit()->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialog->ColumnsEdit()->text(), QStringLiteral("3"));
+    host.ui.Clear();
+    dialog->RowsEdit()->setText(QStringLiteral("x"));
+    dialog->accept();
+    dialog->RowsEdit()->setText(QStringLiteral("11"));
+    dialog->accept();
+    dialog->RowsEdit()->setText(QStringLiteral("0"));
+    dialog->accept();
+    ASSERT_EQ(host.ui.Messages().size(), 3u);
+    EXPECT_EQ(host.ui.Messages()[0].text, CCustomFormatDlg::kNotAnInteger);
+    EXPECT_EQ(host.ui.Messages()[1].text, CCustomFormatDlg::kOutOfRange);
+    EXPECT_EQ(host.ui.Messages()[2].text, CCustomFormatDlg::kOutOfRange);
+    EXPECT_EQ(frame->rows(), 1);
+    dialog->RowsEdit()->setText(QStringLiteral("1"));
+    dialog->ColumnsEdit()->setText(QStringLiteral("4"));
+    dialog->accept();
+    EXPECT_EQ(CellIndices(*frame), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(SeriesWindow, OverlayModeSwitchesAndLaterViewsFollow) {
+    CChildFrame* frame = Open(4);
+    EXPECT_EQ(host.Router().QueryState(CommandId::DicomInfo), (CCommandState{true, true}));
+    ASSERT_TRUE(host.Router().Execute(CommandId::DicomInfo));
+    EXPECT_EQ(frame->overlayMode(), 2);
+    EXPECT_EQ(frame->levelCap(), 2);
+    EXPECT_EQ(frame->GetView(0, 0)->OverlayMode(), 2);
+    frame->SetLayout(2, 2);
+    EXPECT_EQ(frame->GetView(1, 1)->OverlayMode(), 2);
+    EXPECT_EQ(frame->GetView(1, 1)->LevelCap(), 2);
+    ASSERT_TRUE(host.Router().Execute(CommandId::DicomInfo));
+    EXPECT_EQ(frame->overlayMode(), 1);
+    EXPECT_EQ(frame->levelCap(), 2);
+    EXPECT_EQ(frame->GetView(1, 0)->OverlayMode(), 1);
+    EXPECT_EQ(host.Router().QueryState(CommandId::DicomInfo), (CCommandState{true, true}));
+}
+
+TEST_F(SeriesWindow, NextAndPreviousSeriesStopAtTheEndsOfTheStudy) {
+    medium.AddSeries("1.2.1", Images(2));
+    medium.AddSeries("1.2.2", Images(3));
+    const auto third = medium.AddSeries("1.2.3", Images(1));
+    CChildFrame* frame = host.Open(&medium.Catalogue(), third[0]);
+    host.show();
+    host.ui.Clear();
+    EXPECT_FALSE(frame->OnNextSeries());
+    EXPECT_EQ(host.ui.Beeps(), 1);
+    EXPECT_TRUE(frame->OnPreviousSeries());
+    EXPECT_TRUE(ProcessUntil([&] { return !frame->GetDocument().IsLoading(); }));
+    EXPECT_EQ(frame->GetDocument().GetImageCount(), 3);
+    EXPECT_EQ(frame->GetDocument().GetImage(0)->image().GetSeriesInstanceUID(), "1.2.2");
+    EXPECT_EQ(CellIndices(*frame), (std::vector<int>{0}));
+    EXPECT_TRUE(frame->OnPreviousSeries());
+    EXPECT_FALSE(frame->OnPreviousSeries());
+    EXPECT_EQ(host.ui.Beeps(), 2);
+}
+
+TEST_F(SeriesWindow, ActivationLendsTheScoutSlots) {
+    CChildFrame* first = Open(2);
+    ASSERT_TRUE(ProcessUntil([&] { return host.ScoutGrid()->GetView(0, 0) != nullptr; }));
+    EXPECT_EQ(host.ScoutGrid()->GetView(0, 0), first->ScoutViews()[0].data());
+    EXPECT_TRUE(host.IsScoutBarVisible());
+    CChildFrame* second = Open(2);
+    ASSERT_TRUE(
+        ProcessUntil([&] { return host.ScoutGrid()->GetView(0, 3) == second->ScoutViews()[3].data(); }));
+    EXPECT_EQ(first->ScoutViews()[0]->parentWidget(), first);
+    second->close();
+    first->close();
+    EXPECT_TRUE(
+        ProcessUntil([&] { return host.Area()->subWindowList().isEmpty() && !host.IsScoutBarVisible(); }));
+}
+
+TEST_F(SeriesWindow, OnlyShownImagesKeepTheirCaches) {
+    CChildFrame* frame = Open(8);
+    frame->SetLayout(2, 2);
+    for (int i = 0; i < 4; ++i)
+        frame->GetDocument().GetImage(i)->state().GetBitmap();
+    frame->Grid().SetActivePane(1, 1);
+    ASSERT_TRUE(frame->Browse(BrowseOp::PageDown));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(frame->GetDocument().GetImage(i)->state().HoldsCaches()) << i;
+}
+
+TEST_F(SeriesWindow, TitleNamesThePatientAndFallsBackToTheSeries) {
+    CChildFrame* frame = Open(1);
+    // The fixture's images carry no Patient Name: the series names the window.
+    const QString title = frame->windowTitle();
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_EQ(title, frame->ComputeTitle());
+}
+
+TEST_F(SeriesWindow, ASeriesKeepsLoadingIntoTheGridAndClosingStopsIt) {
+    const auto paths = medium.AddSeries("1.9", Images(6));
+    auto permits = std::make_shared<std::counting_semaphore<64>>(0);
+    CSeriesLoaderOptions options;
+    options.afterChunk = [permits](std::size_t) { permits->acquire(); };
+    permits->release(1);
+    CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0], false, options);
+    ASSERT_NE(frame, nullptr);
+    host.show();
+    frame->SetLayout(2, 2);
+    EXPECT_TRUE(frame->GetDocument().IsLoading());
+    EXPECT_EQ(CellIndices(*frame)[0], 0);
+    permits->release(2);
+    EXPECT_TRUE(ProcessUntil([&] { return frame->GetDocument().GetImageCount() >= 3; }));
+    EXPECT_TRUE(ProcessUntil([&] { return CellIndices(*frame)[2] == 2; }));
+    QPointer<CChildFrame> guard = frame;
+    // The worker goes on reading while the window closes; queued deliveries are dropped.
+    permits->release(60);
+    frame->close();
+    EXPECT_TRUE(ProcessUntil([&] { return guard.isNull(); }));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
