@@ -120,6 +120,9 @@ CMainFrame::~CMainFrame() {
     m_closing = true;
     if (m_mdiArea)
         qDeleteAll(m_mdiArea->subWindowList());
+    // The base class still closes the window, and the bars hidden with it ask the router
+    // to update: this window is no longer a target then.
+    m_router->SetChainProvider({});
 }
 
 bool CMainFrame::Create(const CCreateOptions& options) {

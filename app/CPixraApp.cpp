@@ -13,6 +13,7 @@
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
 #include "app/CQueuedDelivery.h"
+#include "app/MediumLocation.h"
 #include "app/StringTable.h"
 #include "catalogue/MediaPaths.h"
 #include "catalogue/widgets/CDicomDirTreeCtrl.h"
@@ -75,6 +76,9 @@ bool CPixraApp::InitInstance(const CStartupOptions& options) {
 }
 
 bool CPixraApp::RunSteps(const CStartupOptions& options) {
+    // QApplication has set the C library's locale from the environment; numbers are read
+    // and written as "5.0" whatever the user's language.
+    RestoreNumericLocale();
     Step(options, StartupStep::Fonts);
     QString fontError;
     if (!LoadOverlayFonts(&fontError)) {

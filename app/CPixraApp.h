@@ -54,7 +54,7 @@ public:
     // The running application, or null.
     static CPixraApp* Instance();
 
-    // Runs start-up; false when the program is to end (every message has been shown).
+    // Runs start-up (first putting the C library's numbers back to "C"); false when the program is to end (every message has been shown).
     [[nodiscard]] bool InitInstance(const CStartupOptions& options);
 
     // Opens the series of a file (or activates its window); the window, or null.

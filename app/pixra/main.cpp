@@ -32,7 +32,6 @@ int Usage() {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    RestoreNumericLocale();
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/pixra.svg")));
     application.setDesktopFileName(QStringLiteral("pixra"));
 
