@@ -4,15 +4,31 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+namespace {
+
+// A button with a menu beside it, so that the arrow shows without a menu attached. Without
+// a popup delay: with one, the styles give the whole button to the menu and draw no arrow.
+void AsMenuButton(QStyleOptionToolButton& option) {
+    option.features |= QStyleOptionToolButton::MenuButtonPopup;
+    option.features &= ~QStyleOptionToolButton::PopupDelay;
+    option.subControls |= QStyle::SC_ToolButtonMenu;
+}
+
+} // namespace
+
 CDropDownToolButton::CDropDownToolButton(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
 }
 
-QRect CDropDownToolButton::ArrowRect() const {
+QStyleOptionToolButton CDropDownToolButton::Option() const {
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    option.features |= QStyleOptionToolButton::MenuButtonPopup;
-    option.subControls |= QStyle::SC_ToolButtonMenu;
+    AsMenuButton(option);
+    return option;
+}
+
+QRect CDropDownToolButton::ArrowRect() const {
+    const QStyleOptionToolButton option = Option();
     return style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
 }
 
@@ -28,13 +44,8 @@ void CDropDownToolButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void CDropDownToolButton::paintEvent(QPaintEvent*) {
-    // Drawn as a button with a menu, so that the arrow shows without a menu attached.
     QStylePainter painter(this);
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    option.features |= QStyleOptionToolButton::MenuButtonPopup;
-    option.subControls |= QStyle::SC_ToolButtonMenu;
-    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    painter.drawComplexControl(QStyle::CC_ToolButton, Option());
 }
 
 QSize CDropDownToolButton::sizeHint() const {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 class CDropDownToolButton final : public QToolButton {
@@ -19,5 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QStyleOptionToolButton Option() const;
+
     std::function<void()> m_dropDown;
 };

@@ -264,6 +264,9 @@ void CMainFrame::CreateToolBar() {
 
 void CMainFrame::CreateStatusBar() {
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    // The message pane: the idle text until a menu item or button shows its own.
+    auto* idle = new QLabel(QString::fromLatin1(strings::kIdleMessage), statusBar());
+    statusBar()->addWidget(idle, 1);
     m_progressText = new QLabel(statusBar());
     m_progress = new QProgressBar(statusBar());
     m_progress->setMaximumWidth(160);
@@ -275,8 +278,10 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::CreateWorkspaceBar(const CCreateOptions& options, bool& indexRead) {
-    m_workspaceBar = new QDockWidget(QString::fromLatin1(strings::kWorkspace), this);
+    // Untitled and without a title bar: its one group carries the title.
+    m_workspaceBar = new QDockWidget(QString(), this);
     m_workspaceBar->setObjectName(QStringLiteral("WorkspaceBar"));
+    m_workspaceBar->setTitleBarWidget(new QWidget(m_workspaceBar));
     // It stays on the left: no dragging, floating or closing from its own surface.
     m_workspaceBar->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_workspaceBar->setAllowedAreas(Qt::LeftDockWidgetArea);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QSettings>
 
 #include "annotate/overlay/OverlayFonts.h"
@@ -127,6 +128,10 @@ bool CPixraApp::RunSteps(const CStartupOptions& options) {
     // No file named on the command line is opened.
     Step(options, StartupStep::ShowMainFrame);
     if (options.show) {
+        // Without a window manager nothing maximises a window: it then covers the screen's
+        // free area by its own geometry.
+        if (const QScreen* screen = m_mainFrame->screen())
+            m_mainFrame->setGeometry(screen->availableGeometry());
         m_mainFrame->showMaximized();
         m_mainFrame->repaint();
     }

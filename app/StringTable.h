@@ -28,6 +28,7 @@ inline constexpr const char* kUnsupportedGraphics =
 // The framework's own texts.
 inline constexpr const char* kFailedToOpen = "Failed to open document.";
 inline constexpr const char* kMemoryError = "Memory allocation error";
+inline constexpr const char* kIdleMessage = "Ready";
 
 // The application title, the About box and the user manual.
 inline constexpr const char* kAppTitle = "Pixra";

@@ -79,6 +79,11 @@ TEST_F(MainFrame, ToolBarHasItsNineteenButtonsAndSixDropDowns) {
                                        CommandId::Measure, CommandId::Statistic, CommandId::ResetAll})
                 known = known || dropDown->defaultAction() == m_frame->Router().Action(id);
             EXPECT_TRUE(known) << dropDown->defaultAction()->text().toStdString();
+            // The arrow is a strip at the right; the rest of the button runs the command.
+            const QRect arrow = dropDown->ArrowRect();
+            EXPECT_EQ(arrow.right(), dropDown->rect().right());
+            EXPECT_GT(arrow.width(), 0);
+            EXPECT_LT(arrow.width(), dropDown->width() / 3);
         }
     }
     for (const int id : CMainFrame::ToolBarLayout())
