@@ -79,6 +79,10 @@ const BrowseCase kBrowseCases[] = {
     {"TwoByTwoPageUpAtZeroBeeps", 6, 2, 2, 0, 1, 1, BrowseOp::PageUp, {0, 1, 2, 3}, {1, 1}, true},
 };
 
+void PrintTo(const BrowseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Browsing : public SeriesWindow, public ::testing::WithParamInterface<BrowseCase> {};
 
 TEST_P(Browsing, FollowsTheRefillRules) {
