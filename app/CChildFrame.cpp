@@ -98,6 +98,9 @@ CChildFrame::CChildFrame(std::unique_ptr<CPixraDoc> document, CChildFrameHost& h
 }
 
 CChildFrame::~CChildFrame() {
+    // The base class still reports state changes while it is destroyed: not to us.
+    disconnect(this, nullptr, this, nullptr);
+    disconnect(m_grid, nullptr, this, nullptr);
     m_document->CancelLoad();
     m_document->RemoveView(this);
     TakeBackScoutViews();

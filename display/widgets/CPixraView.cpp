@@ -69,6 +69,7 @@ CPixraView::~CPixraView() {
 void CPixraView::Detach() {
     if (m_detached)
         return;
+    CancelTracking();
     m_detached = true;
     m_document.RemoveView(this);
 }
@@ -83,6 +84,7 @@ CPixraViewFrame* CPixraView::Frame() const {
 void CPixraView::SetImageIndex(int index) {
     if (index == m_imageIndex)
         return;
+    CancelTracking();
     m_imageIndex = index;
     InitialUpdate();
 }
@@ -153,31 +155,24 @@ void CPixraView::UpdateAllCursors() {
 
 // --- coordinates ---------------------------------------------------------------
 
-namespace {
-CPoint Centring(CImageState& state, QSize cell) {
-    const CDisplayBitmap& bitmap = state.GetBitmap();
-    return {cell.width() / 2 - bitmap.displayedWidth / 2, cell.height() / 2 - bitmap.displayedHeight / 2};
-}
-} // namespace
-
-void CPixraView::MmToPixel(std::span<CMapEntry> entries) const {
+std::optional<CCellMapper> CPixraView::CellMapper() const {
     CImageState* state = GetCurrentImageState();
     if (!state)
-        return;
-    const CPoint offset = Centring(*state, size());
-    for (CMapEntry& entry : entries) {
-        const CPoint p = state->ImageToScreen(entry.mm);
-        entry.screen = {p.x + offset.x, p.y + offset.y};
-    }
+        return std::nullopt;
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = CCellRenderer::DeviceCellSize(size(), dpr);
+    const QPoint centring = CCellRenderer::CentringOffset(state->GetBitmap(), device);
+    return CCellMapper(state->Geometry(), QPoint(0, 0), centring, dpr);
+}
+
+void CPixraView::MmToPixel(std::span<CMapEntry> entries) const {
+    if (const auto mapper = CellMapper())
+        mapper->MmToPixel(entries);
 }
 
 void CPixraView::PixelToMm(std::span<CMapEntry> entries) const {
-    CImageState* state = GetCurrentImageState();
-    if (!state)
-        return;
-    const CPoint offset = Centring(*state, size());
-    for (CMapEntry& entry : entries)
-        entry.mm = state->ScreenToImage({entry.screen.x - offset.x, entry.screen.y - offset.y});
+    if (const auto mapper = CellMapper())
+        mapper->PixelToMm(entries);
 }
 
 double CPixraView::Zoom() const {
@@ -242,7 +237,6 @@ void CPixraView::PaintCell(QPainter& painter, const QRect& cell, CellFrame frame
             m_levelChosenFor = state;
         }
     }
-    m_renderer.SetAnnotations(Annotations());
     m_renderer.DrawCell(painter, cell, state, frame);
 }
 
@@ -255,6 +249,15 @@ void CPixraView::paintEvent(QPaintEvent*) {
     {
         QPainter painter(&m_buffer);
         PaintCell(painter, rect(), ActiveFrame());
+    }
+    if (m_tracker) {
+        // What the tracker draws is not in a manager yet: over the cell, then one copy.
+        QPainter painter(&m_buffer);
+        const QColor colour = m_trackingClip ? QColor(255, 0, 0) : textColour;
+        painter.setPen(QPen(colour, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.setFont(AnnotationFont());
+        m_tracker->Draw(CDrawContext{painter, *this, nullptr});
     }
     QPainter(this).drawImage(0, 0, m_buffer);
 }

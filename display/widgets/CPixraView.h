@@ -15,12 +15,15 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "annotate/CCoordinateMapper.h"
+#include "annotate/CTracker.h"
 #include "annotate/overlay/CLayoutHost.h"
 #include "app/CCommandRouter.h"
 #include "display/CDocumentView.h"
+#include "display/render/CCellMapper.h"
 #include "display/render/CCellRenderer.h"
 
 class CImageState;
@@ -113,6 +116,10 @@ public:
     bool OnUpdateCommand(CommandId id, CCommandState& state) override;
     // A reset with a state mask: the shown image restored, then passed on.
     void ResetWithMask(int mask);
+    // The tracking in progress (a measurement, statistics region or clip being drawn,
+    // moved or edited), or none; cancelling it ends it as Escape would.
+    CTracker* ActiveTracker() const { return m_tracker.get(); }
+    void CancelTracking();
 
     void OnUpdate(CDocumentView* sender, UpdateHint hint) override;
 
@@ -160,9 +167,17 @@ private:
     // The button that holds the mouse for a drag (the capture), or none.
     Qt::MouseButton m_captured = Qt::NoButton;
     bool m_detached = false;
+    std::unique_ptr<CTracker> m_tracker;
+    bool m_trackingClip = false;
 
-    // The annotations of the shown image, drawn by the renderer; none yet.
-    CCellAnnotations* Annotations() const { return nullptr; }
+    // Measurement, statistics and clip tracking: a press in those modes starts a
+    // tracker, which then gets every mouse and key event until it ends.
+    bool BeginTracking(QPoint point);
+    void FeedTracker(const CTrackEvent& event);
+    void EndTracking();
+    static QFont AnnotationFont();
+    // The mapper of the shown image in this cell (logical coordinates); none without one.
+    std::optional<CCellMapper> CellMapper() const;
     void OnProperties();
     void OnSaveAs();
 

@@ -7,6 +7,7 @@
 
 #include "app/CCommandRouter.h"
 #include "display/CDisplayGeometry.h"
+#include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
@@ -26,6 +27,33 @@ bool IsBrowseKey(int key) {
         return true;
     default:
         return false;
+    }
+}
+
+TrackButton ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return TrackButton::Left;
+    case Qt::RightButton:
+        return TrackButton::Right;
+    case Qt::MiddleButton:
+        return TrackButton::Middle;
+    default:
+        return TrackButton::None;
+    }
+}
+
+TrackKey KeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Escape:
+        return TrackKey::Escape;
+    case Qt::Key_Delete:
+        return TrackKey::Delete;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TrackKey::Enter;
+    default:
+        return TrackKey::Other;
     }
 }
 
@@ -52,6 +80,11 @@ void CPixraView::EndLutDrag() {
 
 void CPixraView::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
+    if (m_tracker) {
+        FeedTracker(
+            {TrackEventKind::Press, {point.x(), point.y()}, ButtonOf(event->button()), TrackKey::None});
+        return;
+    }
     if (CPixraViewFrame* frame = Frame())
         frame->ActivateView(*this);
     setFocus(Qt::MouseFocusReason);
@@ -83,12 +116,19 @@ void CPixraView::mousePressEvent(QMouseEvent* event) {
         m_captured = Qt::LeftButton;
         break;
     default:
-        QWidget::mousePressEvent(event);
+        // Measurements, statistics, clips, and in mode 0 the objects already there.
+        if (!BeginTracking(point))
+            QWidget::mousePressEvent(event);
         break;
     }
 }
 
 void CPixraView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_tracker) {
+        const QPoint p = event->position().toPoint();
+        FeedTracker(CTrackEvent::Move(p.x(), p.y()));
+        return;
+    }
     CImageState* state = GetCurrentImageState();
     if (m_captured == Qt::NoButton || !state) {
         QWidget::mouseMoveEvent(event);
@@ -128,6 +168,11 @@ void CPixraView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CPixraView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_tracker) {
+        const QPoint p = event->position().toPoint();
+        FeedTracker(CTrackEvent::Release(p.x(), p.y(), ButtonOf(event->button())));
+        return;
+    }
     if (event->button() != m_captured || m_captured == Qt::NoButton) {
         QWidget::mouseReleaseEvent(event);
         return;
@@ -157,6 +202,11 @@ void CPixraView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CPixraView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (m_tracker) {
+        const QPoint p = event->position().toPoint();
+        FeedTracker(CTrackEvent::DoubleClick(p.x(), p.y()));
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseDoubleClickEvent(event);
         return;
@@ -168,6 +218,12 @@ void CPixraView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CPixraView::keyPressEvent(QKeyEvent* event) {
+    if (m_tracker) {
+        // A tracking takes every key (a text note is typed, Escape cancels).
+        FeedTracker(CTrackEvent::Key(KeyOf(event->key())));
+        event->accept();
+        return;
+    }
     if (!IsBrowseKey(event->key()) || (event->modifiers() & ~Qt::KeypadModifier)) {
         QWidget::keyPressEvent(event);
         return;
@@ -250,6 +306,13 @@ void CPixraView::OnSaveAs() {
 }
 
 bool CPixraView::OnCommand(CommandId id) {
+    if (m_tracker) {
+        // Whatever the command, the tracking ends first, as Escape would end it; Delete
+        // only cancels it.
+        CancelTracking();
+        if (id == CommandId::DeleteMeasure)
+            return true;
+    }
     MouseMode mode{};
     if (ModeOfCommand(id, mode)) {
         if (ShowsImage())
@@ -294,6 +357,19 @@ bool CPixraView::OnCommand(CommandId id) {
         if (ShowsImage())
             OnProperties();
         return true;
+    case CommandId::DeleteMeasure:
+        if (CImageState* state = GetCurrentImageState()) {
+            state->tracks().DeleteSelected();
+            update();
+        }
+        return true;
+    case CommandId::DuplicateStatistic:
+        if (CImageState* state = GetCurrentImageState()) {
+            state->tracks().MakeSelectedCurrent();
+            (void)state->tracks().DuplicateCurrent();
+            update();
+        }
+        return true;
     case CommandId::SaveAs:
         if (ShowsImage())
             OnSaveAs();
@@ -326,11 +402,17 @@ bool CPixraView::OnUpdateCommand(CommandId id, CCommandState& state) {
         // Every operation on the shown image needs one.
         state = {ShowsImage(), false};
         return true;
-    case CommandId::DeleteMeasure:
-    case CommandId::DuplicateStatistic:
-        // Nothing can be selected without annotations.
-        state = {false, false};
+    case CommandId::DeleteMeasure: {
+        const CImageState* shown = GetCurrentImageState();
+        state = {shown && shown->tracks().GetSelected() != nullptr, false};
         return true;
+    }
+    case CommandId::DuplicateStatistic: {
+        const CImageState* shown = GetCurrentImageState();
+        const CTrackObject* selected = shown ? shown->tracks().GetSelected() : nullptr;
+        state = {selected && selected->IsStatistical(), false};
+        return true;
+    }
     default:
         return false;
     }

@@ -210,3 +210,69 @@ TEST_F(ImageView, OrderCommandsRouteToTheDocument) {
 }
 
 } // namespace
+
+namespace {
+
+class Tracking : public ImageView {};
+
+TEST_F(Tracking, DistanceModeDrawsAMeasurementOnTheShownImageOnly) {
+    CChildFrame* frame = Open(2);
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::Distance);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    ASSERT_NE(view->ActiveTracker(), nullptr);
+    QTest::mouseMove(view, QPoint(120, 90));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 90));
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(frame->GetDocument().GetImage(0)->state().tracks().objects().size(), 1u);
+    EXPECT_TRUE(frame->GetDocument().GetImage(1)->state().tracks().objects().empty());
+}
+
+TEST_F(Tracking, EscapeCancelsANewMeasurement) {
+    CChildFrame* frame = Open(1);
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::Distance);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    QTest::mouseMove(view, QPoint(120, 90));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 90));
+    EXPECT_TRUE(frame->GetDocument().GetImage(0)->state().tracks().objects().empty());
+}
+
+TEST_F(Tracking, AClipDrawnOnOneImageClipsThemAll) {
+    CChildFrame* frame = Open(3);
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::ClipRectangle);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(200, 200));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    for (const auto& entry : frame->GetDocument().images())
+        EXPECT_NE(entry->state().clips().clip(), nullptr);
+    ASSERT_TRUE(host.Router().Execute(CommandId::ResetClip));
+    for (const auto& entry : frame->GetDocument().images())
+        EXPECT_EQ(entry->state().clips().clip(), nullptr);
+}
+
+TEST_F(Tracking, DeleteRemovesTheSelectedMeasurement) {
+    // Large enough that a screen point maps back to itself within the hit margin.
+    const auto paths = medium.AddSeries("1.5", Images(1, 256));
+    CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
+    host.show();
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::Distance);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    QTest::mouseMove(view, QPoint(160, 60));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(160, 60));
+    ASSERT_EQ(frame->GetDocument().GetImage(0)->state().tracks().objects().size(), 1u);
+    EXPECT_TRUE(frame->GetDocument().GetImage(0)->state().tracks().objects()[0]->IsSelected());
+    CPixraView::SetMouseMode(MouseMode::None);
+    // A press on the line selects it (and tracks a move of it, which ends on release).
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(110, 60));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(110, 60));
+    EXPECT_EQ(host.Router().QueryState(CommandId::DeleteMeasure).enabled, true);
+    ASSERT_TRUE(host.Router().Execute(CommandId::DeleteMeasure));
+    EXPECT_TRUE(frame->GetDocument().GetImage(0)->state().tracks().objects().empty());
+}
+
+} // namespace

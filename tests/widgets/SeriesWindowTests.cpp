@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <semaphore>
@@ -78,6 +79,10 @@ const BrowseCase kBrowseCases[] = {
     {"TwoByTwoHomeActivatesTheFirstCell", 6, 2, 2, 0, 1, 1, BrowseOp::Home, {0, 1, 2, 3}, {0, 0}, false},
     {"TwoByTwoPageUpAtZeroBeeps", 6, 2, 2, 0, 1, 1, BrowseOp::PageUp, {0, 1, 2, 3}, {1, 1}, true},
 };
+
+void PrintTo(const BrowseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Browsing : public SeriesWindow, public ::testing::WithParamInterface<BrowseCase> {};
 
@@ -272,6 +277,31 @@ TEST_F(SeriesWindow, ASeriesKeepsLoadingIntoTheGridAndClosingStopsIt) {
     frame->close();
     EXPECT_TRUE(ProcessUntil([&] { return guard.isNull(); }));
     QCoreApplication::processEvents();
+}
+
+TEST_F(SeriesWindow, ASeriesWithoutAnImageOpensNoWindow) {
+    // Files that read as DICOM but cannot be shown (no Rows or Columns).
+    std::vector<documenttest::ImageSpec> specs(2);
+    for (auto& spec : specs)
+        spec.withSize = false;
+    const auto paths = medium.AddSeries("1.8", specs);
+    EXPECT_EQ(host.Open(&medium.Catalogue(), paths[0]), nullptr);
+    ASSERT_EQ(host.ui.Messages().size(), 1u);
+    EXPECT_EQ(host.ui.Messages()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(host.Area()->subWindowList().isEmpty());
+}
+
+TEST_F(SeriesWindow, DropDownMenusShowTheRoutersActions) {
+    CChildFrame* frame = Open(1);
+    QMenu* rotation = frame->DropDownMenu(168);
+    ASSERT_NE(rotation, nullptr);
+    ASSERT_EQ(rotation->actions().size(), 6);
+    EXPECT_EQ(rotation->actions()[0], host.Router().Action(CommandId::Mirror));
+    EXPECT_EQ(rotation->actions()[5], host.Router().Action(CommandId::ResetRotation));
+    EXPECT_EQ(frame->DropDownMenu(168), rotation); // made once
+    for (int id : {166, 169, 171, 173})
+        EXPECT_NE(frame->DropDownMenu(id), nullptr) << id;
+    EXPECT_EQ(frame->DropDownMenu(100), nullptr);
 }
 
 } // namespace
