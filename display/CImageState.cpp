@@ -133,6 +133,15 @@ const CDisplayBitmap& CImageState::GetBitmap() {
     return m_bitmap;
 }
 
+void CImageState::ReleaseCaches() {
+    m_workingPixels = CImageDataSerializable{};
+    m_zoomedPixels = CImageDataSerializable{};
+    m_bitmap = CDisplayBitmap{};
+    m_workingValid = false;
+    m_zoomedValid = false;
+    m_bitmapValid = false;
+}
+
 bool CImageState::SetWindow(int centre, int width, bool inverted) {
     if (!m_lut.SetWindow(centre, width, inverted, m_format.isSigned, false))
         return false;

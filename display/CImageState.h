@@ -67,6 +67,10 @@ public:
 
     // Runs the stages that are stale and answers the bitmap record.
     const CDisplayBitmap& GetBitmap();
+    // Frees the working copy, the zoomed buffer and the bitmap of an image no cell
+    // shows; the next GetBitmap builds them again.
+    void ReleaseCaches();
+    bool HoldsCaches() const { return m_workingValid || m_zoomedValid || m_bitmapValid; }
 
     // The table's window with this image's signed flag; true (and the bitmap stale)
     // when it changed.

@@ -108,6 +108,9 @@ public:
     CSeriesImage* GetImage(int index) const;
     CSeriesImage* GetReferencedImage(int index) const;
 
+    // The services the document reports through (the windows use the same).
+    UiServices& Ui() const { return m_ui; }
+
     // Whether an image had saved graphics that could not be read; clears the flag.
     [[nodiscard]] bool TakeUnsupportedGraphics();
 

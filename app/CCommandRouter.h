@@ -1,0 +1,79 @@
+#pragma once
+// Command routing. Every command id has one QAction, made here and nowhere else; menus,
+// tool bars, shortcuts and context menus all show these actions. Triggering an action
+// offers its command to the targets of the current chain in order (the active view,
+// its series window, that window's document, the main window, the application); the
+// first target that handles it wins. Update handlers are asked the same way and set
+// whether an action is enabled and checked; UpdateActions runs them before a menu or
+// tool bar shows and after every change of state.
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/CommandIds.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// What an update handler says about a command.
+struct CCommandState {
+    bool enabled = false;
+    bool checked = false;
+    bool operator==(const CCommandState&) const = default;
+};
+
+// One link of the chain: a view, a window, a document adapter, the application.
+class CCommandTarget {
+public:
+    virtual ~CCommandTarget() = default;
+    // True when this target handled the command (the chain stops there).
+    [[nodiscard]] virtual bool OnCommand(CommandId id) = 0;
+    // True when this target decides the command's state (the chain stops there). A
+    // target that handles a command without an update rule answers it enabled.
+    [[nodiscard]] virtual bool OnUpdateCommand(CommandId id, CCommandState& state) = 0;
+};
+
+class CCommandRouter final : public QObject {
+    Q_OBJECT
+public:
+    // Fills the chain, first target first. Asked afresh for every command and update.
+    using ChainProvider = std::function<void(std::vector<CCommandTarget*>& chain)>;
+
+    explicit CCommandRouter(QObject* parent = nullptr);
+    ~CCommandRouter() override;
+
+    void SetChainProvider(ChainProvider provider) { m_provider = std::move(provider); }
+    std::vector<CCommandTarget*> Chain() const;
+
+    // The action of an id (owned by the router); never null for an id of kAllCommandIds.
+    QAction* Action(CommandId id) const;
+    // Offers the command to the chain; false when no target handled it.
+    bool Execute(CommandId id);
+    // The state the chain gives the command; disabled when no target decides it.
+    CCommandState QueryState(CommandId id) const;
+    // Runs every update handler and sets the actions' enabled and checked.
+    void UpdateActions();
+    // Updates the actions before the menu shows.
+    void WatchMenu(QMenu* menu);
+    // Adds every action with a shortcut to `widget`, so that its keys work while the
+    // widget's window is active.
+    void AddShortcutsTo(QWidget* widget) const;
+
+    // The menu text the action starts with (the application may change it).
+    static const char* DefaultText(CommandId id);
+    // Whether the command can show a check mark.
+    static bool IsCheckable(CommandId id);
+
+signals:
+    // After a command was handled: the state of others may have changed.
+    void commandExecuted(CommandId id);
+
+private:
+    ChainProvider m_provider;
+    std::map<CommandId, QAction*> m_actions;
+    bool m_executing = false;
+};

@@ -1,0 +1,319 @@
+#include "display/widgets/CPixraView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "annotate/overlay/CLayoutEngine.h"
+#include "annotate/overlay/OverlayFonts.h"
+#include "display/CPixraDoc.h"
+#include "display/widgets/CPixraViewFrame.h"
+#include "display/widgets/ViewCursors.h"
+
+namespace {
+
+// The one mouse mode of the application.
+MouseMode& CurrentMode() {
+    static MouseMode mode = MouseMode::None;
+    return mode;
+}
+
+const std::string& LayoutText() {
+    static const std::string text = BuiltinLayoutText();
+    return text;
+}
+
+struct ModeCommand {
+    CommandId id;
+    MouseMode mode;
+};
+
+constexpr ModeCommand kModeCommands[] = {
+    {CommandId::ModeLut, MouseMode::Lut},
+    {CommandId::ModeZoom, MouseMode::Zoom},
+    {CommandId::ModePan, MouseMode::Pan},
+    {CommandId::ModeAngle, MouseMode::Angle},
+    {CommandId::ModeDistance, MouseMode::Distance},
+    {CommandId::ModeText, MouseMode::Text},
+    {CommandId::ModeArrow, MouseMode::Arrow},
+    {CommandId::ModeClipRectangle, MouseMode::ClipRectangle},
+    {CommandId::ModeClipCircle, MouseMode::ClipCircle},
+    {CommandId::ModeClipManual, MouseMode::ClipManual},
+    {CommandId::ModeStatisticRectangle, MouseMode::StatisticRectangle},
+    {CommandId::ModeStatisticOval, MouseMode::StatisticOval},
+    {CommandId::ModeStatisticManual, MouseMode::StatisticManual},
+};
+
+} // namespace
+
+CPixraView::CPixraView(CPixraDoc& document, QWidget* parent)
+    : QWidget(parent), m_document(document),
+      m_overlay(std::make_unique<CLayoutEngine>(static_cast<CLayoutHost&>(*this), LayoutText())) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(HostFont());
+    m_renderer.SetFont(HostFont());
+    m_renderer.SetOverlay(m_overlay.get());
+    m_overlay->LoadLayouts();
+    m_document.AddView(this);
+    UpdateCursor();
+}
+
+CPixraView::~CPixraView() {
+    Detach();
+}
+
+void CPixraView::Detach() {
+    if (m_detached)
+        return;
+    m_detached = true;
+    m_document.RemoveView(this);
+}
+
+CPixraViewFrame* CPixraView::Frame() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<CPixraViewFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+void CPixraView::SetImageIndex(int index) {
+    if (index == m_imageIndex)
+        return;
+    m_imageIndex = index;
+    InitialUpdate();
+}
+
+void CPixraView::InitialUpdate() {
+    if (const CImageState* state = GetCurrentImageState()) {
+        dragStartCentre = state->lut().centre();
+        dragStartWidth = state->lut().width();
+    }
+    m_overlay->ChooseLevel();
+    m_levelChosenFor = GetCurrentImageState();
+    update();
+}
+
+void CPixraView::SetActive(bool active) {
+    if (active == m_isActive)
+        return;
+    m_isActive = active;
+    update();
+    if (active)
+        m_document.UpdateAllViews(this, UpdateHint::Repaint);
+}
+
+CSeriesImage* CPixraView::GetCurrentEntry() const {
+    return m_detached ? nullptr : m_document.GetImage(m_imageIndex);
+}
+
+CImageState* CPixraView::GetCurrentImageState() const {
+    CSeriesImage* entry = GetCurrentEntry();
+    return entry ? &entry->state() : nullptr;
+}
+
+const dcm::CDicomImage* CPixraView::GetCurrentDicomImage() const {
+    CSeriesImage* entry = GetCurrentEntry();
+    return entry ? &entry->image() : nullptr;
+}
+
+MouseMode CPixraView::GetMouseMode() {
+    return CurrentMode();
+}
+
+void CPixraView::SetMouseMode(MouseMode mode) {
+    if (CurrentMode() == mode)
+        return;
+    CurrentMode() = mode;
+    UpdateAllCursors();
+}
+
+bool CPixraView::ModeOfCommand(CommandId id, MouseMode& mode) {
+    for (const ModeCommand& entry : kModeCommands) {
+        if (entry.id == id) {
+            mode = entry.mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPixraView::UpdateCursor() {
+    setCursor(CursorForMode(CurrentMode()));
+}
+
+void CPixraView::UpdateAllCursors() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<CPixraView*>(widget))
+            view->UpdateCursor();
+}
+
+// --- coordinates ---------------------------------------------------------------
+
+namespace {
+CPoint Centring(CImageState& state, QSize cell) {
+    const CDisplayBitmap& bitmap = state.GetBitmap();
+    return {cell.width() / 2 - bitmap.displayedWidth / 2, cell.height() / 2 - bitmap.displayedHeight / 2};
+}
+} // namespace
+
+void CPixraView::MmToPixel(std::span<CMapEntry> entries) const {
+    CImageState* state = GetCurrentImageState();
+    if (!state)
+        return;
+    const CPoint offset = Centring(*state, size());
+    for (CMapEntry& entry : entries) {
+        const CPoint p = state->ImageToScreen(entry.mm);
+        entry.screen = {p.x + offset.x, p.y + offset.y};
+    }
+}
+
+void CPixraView::PixelToMm(std::span<CMapEntry> entries) const {
+    CImageState* state = GetCurrentImageState();
+    if (!state)
+        return;
+    const CPoint offset = Centring(*state, size());
+    for (CMapEntry& entry : entries)
+        entry.mm = state->ScreenToImage({entry.screen.x - offset.x, entry.screen.y - offset.y});
+}
+
+double CPixraView::Zoom() const {
+    const CImageState* state = GetCurrentImageState();
+    return state ? state->Geometry().zoom() : 1.0;
+}
+
+// --- overlay -------------------------------------------------------------------
+
+QRect CPixraView::GetLayoutClientRect() const {
+    return m_layoutSize.isValid() ? QRect(QPoint(0, 0), m_layoutSize) : rect();
+}
+
+QFont CPixraView::HostFont() const {
+    return OverlayFont("Verdana", 13);
+}
+
+void CPixraView::SetOverlayMode(int mode, int cap) {
+    m_overlay->SetOverlayMode(mode, cap);
+    m_overlay->ChooseLevel();
+    m_levelChosenFor = GetCurrentImageState();
+    update();
+}
+
+int CPixraView::OverlayMode() const {
+    return m_overlay->OverlayMode();
+}
+
+int CPixraView::LevelCap() const {
+    return m_overlay->LevelCap();
+}
+
+void CPixraView::ReloadOverlay() {
+    m_overlay->ChooseLevel();
+    m_overlay->LoadLayouts();
+    m_overlay->ChooseLevel();
+    m_levelChosenFor = GetCurrentImageState();
+    update();
+}
+
+// --- painting ------------------------------------------------------------------
+
+CellFrame CPixraView::ActiveFrame() const {
+    if (!m_isActive)
+        return CellFrame::None;
+    return hasFocus() ? CellFrame::Focused : CellFrame::Unfocused;
+}
+
+void CPixraView::FitIfPending(CImageState& state, QSize deviceCell) {
+    // The first image to arrive has not been fitted by anyone yet.
+    if (state.Geometry().refitPending() && deviceCell.width() > 0 && deviceCell.height() > 0)
+        (void)state.FitToCell(deviceCell.width(), deviceCell.height());
+}
+
+void CPixraView::PaintCell(QPainter& painter, const QRect& cell, CellFrame frame) {
+    CImageState* state = GetCurrentImageState();
+    if (state) {
+        FitIfPending(*state,
+                     CCellRenderer::DeviceCellSize(cell.size(), painter.device()->devicePixelRatioF()));
+        if (m_levelChosenFor != state) {
+            m_overlay->ChooseLevel();
+            m_levelChosenFor = state;
+        }
+    }
+    m_renderer.SetAnnotations(Annotations());
+    m_renderer.DrawCell(painter, cell, state, frame);
+}
+
+void CPixraView::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = CCellRenderer::DeviceCellSize(size(), dpr);
+    if (m_buffer.size() != device)
+        m_buffer = QImage(device, QImage::Format_RGB32);
+    m_buffer.setDevicePixelRatio(dpr);
+    {
+        QPainter painter(&m_buffer);
+        PaintCell(painter, rect(), ActiveFrame());
+    }
+    QPainter(this).drawImage(0, 0, m_buffer);
+}
+
+QImage CPixraView::RenderCell(QSize size, qreal dpr) {
+    CImageState* state = GetCurrentImageState();
+    const QSize target = CCellRenderer::DeviceCellSize(size, dpr);
+    const QSize own = CCellRenderer::DeviceCellSize(this->size(), devicePixelRatioF());
+    if (state && target != own)
+        (void)state->FitToCell(target.width(), target.height());
+    m_layoutSize = size;
+    m_overlay->LoadLayouts();
+    m_overlay->ChooseLevel();
+    QImage picture(target, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(dpr);
+    {
+        QPainter painter(&picture);
+        PaintCell(painter, QRect(QPoint(0, 0), size), CellFrame::None);
+    }
+    m_layoutSize = QSize();
+    m_overlay->LoadLayouts();
+    m_overlay->ChooseLevel();
+    if (state && target != own)
+        (void)state->FitToCell(own.width(), own.height());
+    return picture;
+}
+
+void CPixraView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_overlay->LoadLayouts();
+    m_overlay->ChooseLevel();
+    m_levelChosenFor = GetCurrentImageState();
+    CImageState* state = GetCurrentImageState();
+    const QSize device = CCellRenderer::DeviceCellSize(size(), devicePixelRatioF());
+    const CPixraViewFrame* frame = Frame();
+    if (state && device.width() > 0 && device.height() > 0 && frame && frame->IsTopLeftView(*this)) {
+        (void)state->FitToCell(device.width(), device.height());
+        m_document.PropagateState(this, *state, StateMask::kGeometry, true);
+    }
+}
+
+void CPixraView::OnUpdate(CDocumentView*, UpdateHint hint) {
+    switch (hint) {
+    case UpdateHint::LoadProgress:
+    case UpdateHint::LoadFinished:
+    case UpdateHint::ReferencedImagesAdded:
+        return;
+    case UpdateHint::ImagesAdded:
+        // Only a cell that was waiting for its image changes.
+        if (m_levelChosenFor == GetCurrentImageState())
+            return;
+        break;
+    default:
+        break;
+    }
+    update();
+}
+
+void CPixraView::StateChanged() {
+    if (CPixraViewFrame* frame = Frame())
+        frame->ViewStateChanged();
+}

@@ -1,0 +1,176 @@
+#pragma once
+// One cell of a series window: shows the image of the series document at its image
+// index, with the image's annotations and the text overlay, through the shared cell
+// renderer, painted off-screen and copied in one block. It turns mouse input into
+// display-state changes according to the application's mouse mode (window/level, zoom,
+// pan, measurements, statistics, clip), handles the commands that act on the shown
+// image, and passes every change on to the other images through the document.
+//
+// "The shown image" exists only when the index lies inside the series: before the
+// window numbers the cell (-1), past the images loaded so far, or after the series got
+// shorter, the cell is black, its commands are disabled and the overlay shows nothing.
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <span>
+
+#include "annotate/CCoordinateMapper.h"
+#include "annotate/overlay/CLayoutHost.h"
+#include "app/CCommandRouter.h"
+#include "display/CDocumentView.h"
+#include "display/render/CCellRenderer.h"
+
+class CImageState;
+class CLayoutEngine;
+class CPixraDoc;
+class CPixraViewFrame;
+class CSeriesImage;
+
+// The application's mouse modes, one value for all cells of all series windows.
+enum class MouseMode : int {
+    None = 0,
+    Lut = 1,
+    Zoom = 2,
+    Pan = 3,
+    Angle = 4,
+    Distance = 5,
+    Text = 6,
+    Arrow = 7,
+    ClipRectangle = 8,
+    ClipCircle = 9,
+    ClipManual = 10,
+    StatisticRectangle = 11,
+    StatisticOval = 12,
+    StatisticManual = 13,
+};
+
+class CPixraView final : public QWidget,
+                         public CDocumentView,
+                         public CCommandTarget,
+                         public CCoordinateMapper,
+                         private CLayoutHost {
+    Q_OBJECT
+public:
+    static inline const QColor textColour = CCellRenderer::kTextColour;
+    static inline const QColor backColour = CCellRenderer::kBackColour;
+
+    CPixraView(CPixraDoc& document, QWidget* parent = nullptr);
+    ~CPixraView() override;
+
+    CPixraDoc& GetDocument() const { return m_document; }
+    // The series window the view reports to (found among its ancestors), or none.
+    CPixraViewFrame* Frame() const;
+    // Stops listening to the document; the view is about to be deleted later.
+    void Detach();
+
+    // The image shown: an index into the document's images; -1 on creation.
+    int imageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int index);
+    // The initial update: the drag starts from the shown image's window, the overlay
+    // chooses its level again, the cell repaints.
+    void InitialUpdate();
+    // Whether this cell is its window's active view (the frame is drawn).
+    bool isActive() const { return m_isActive; }
+    void SetActive(bool active);
+    // The shown image's entry, image and display state; null when the cell shows none.
+    CSeriesImage* GetCurrentEntry() const;
+    CImageState* GetCurrentImageState() const override;
+    const dcm::CDicomImage* GetCurrentDicomImage() const override;
+    bool ShowsImage() const { return GetCurrentEntry() != nullptr; }
+
+    // The mouse mode of the application. Setting it changes every view's cursor.
+    static MouseMode GetMouseMode();
+    static void SetMouseMode(MouseMode mode);
+    // The mode command of a mode and back (none for MouseMode::None / other ids).
+    static bool ModeOfCommand(CommandId id, MouseMode& mode);
+
+    // Millimetres of the image plane to cell pixels and back, in place.
+    void MmToPixel(std::span<CMapEntry> entries) const override;
+    void PixelToMm(std::span<CMapEntry> entries) const override;
+    double Zoom() const override;
+
+    // The overlay of this cell: mode 1 (automatic) or 2 (capped at `cap`; -1 keeps the
+    // cap); the layouts are loaded and the level chosen again, and the view repaints.
+    void SetOverlayMode(int mode, int cap);
+    int OverlayMode() const;
+    int LevelCap() const;
+    // Reads the layouts again and chooses the level (Ctrl + double click).
+    void ReloadOverlay();
+    CLayoutEngine& Overlay() { return *m_overlay; }
+
+    // The cell as a picture of `size` logical pixels at `dpr` device pixels per pixel,
+    // without the active-cell frame: the image is fitted to that size as a size change
+    // of the cell would fit it, and fitted back to the cell afterwards.
+    QImage RenderCell(QSize size, qreal dpr = 1.0);
+    // The frame this cell would draw now.
+    CellFrame ActiveFrame() const;
+
+    // Commands on the shown image and the mouse modes.
+    bool OnCommand(CommandId id) override;
+    bool OnUpdateCommand(CommandId id, CCommandState& state) override;
+    // A reset with a state mask: the shown image restored, then passed on.
+    void ResetWithMask(int mask);
+
+    void OnUpdate(CDocumentView* sender, UpdateHint hint) override;
+
+signals:
+    // Commands 32829 (properties) and 32843 (save as) on the shown image; the dialogs
+    // that answer them connect here.
+    void propertiesRequested(CPixraView* view);
+    void saveAsRequested(CPixraView* view);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // CLayoutHost
+    QRect GetLayoutClientRect() const override;
+    QFont HostFont() const override;
+
+    // Fits the shown image when nothing has fitted it yet (the first image to arrive).
+    void FitIfPending(CImageState& state, QSize deviceCell);
+    void PaintCell(QPainter& painter, const QRect& cell, CellFrame frame);
+    void StartLutDrag(QPoint point);
+    void EndLutDrag();
+    void Rotate(int operation, bool absolute);
+    void UpdateCursor();
+    static void UpdateAllCursors();
+    void StateChanged();
+
+    CPixraDoc& m_document;
+    int m_imageIndex = -1;
+    bool m_isActive = false;
+    int dragStartX = 0;
+    int dragStartY = 0;
+    MouseMode savedMode = MouseMode::None;
+    int dragStartCentre = 0;
+    int dragStartWidth = 0;
+    // The button that holds the mouse for a drag (the capture), or none.
+    Qt::MouseButton m_captured = Qt::NoButton;
+    bool m_detached = false;
+
+    // The annotations of the shown image, drawn by the renderer; none yet.
+    CCellAnnotations* Annotations() const { return nullptr; }
+    void OnProperties();
+    void OnSaveAs();
+
+    CCellRenderer m_renderer;
+    // The overlay's client size while a picture of another size is drawn.
+    QSize m_layoutSize;
+    // The state the overlay's level was chosen for.
+    const CImageState* m_levelChosenFor = nullptr;
+    std::unique_ptr<CLayoutEngine> m_overlay;
+    QImage m_buffer;
+};

@@ -1,0 +1,337 @@
+// The image view's mouse, keys, context menu and commands.
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "app/CCommandRouter.h"
+#include "display/CDisplayGeometry.h"
+#include "display/CPixraDoc.h"
+#include "display/widgets/CPixraView.h"
+#include "display/widgets/CPixraViewFrame.h"
+
+namespace {
+
+bool IsBrowseKey(int key) {
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void CPixraView::StartLutDrag(QPoint point) {
+    const CImageState* state = GetCurrentImageState();
+    dragStartX = point.x();
+    dragStartY = point.y();
+    dragStartCentre = state->lut().centre();
+    dragStartWidth = state->lut().width();
+}
+
+void CPixraView::EndLutDrag() {
+    CImageState* state = GetCurrentImageState();
+    if (!state)
+        return;
+    const int centre = state->lut().centre();
+    const int width = state->lut().width();
+    m_document.PropagateLutDelta(this, *state, dragStartCentre - centre, width - dragStartWidth);
+    dragStartCentre = centre;
+    dragStartWidth = width;
+}
+
+void CPixraView::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (CPixraViewFrame* frame = Frame())
+        frame->ActivateView(*this);
+    setFocus(Qt::MouseFocusReason);
+    if (!ShowsImage() || m_captured != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        // The middle button adjusts the window in any mode.
+        savedMode = GetMouseMode();
+        SetMouseMode(MouseMode::Lut);
+        StartLutDrag(point);
+        m_captured = Qt::MiddleButton;
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    switch (GetMouseMode()) {
+    case MouseMode::Zoom:
+    case MouseMode::Pan:
+        dragStartX = point.x();
+        dragStartY = point.y();
+        m_captured = Qt::LeftButton;
+        break;
+    case MouseMode::Lut:
+        StartLutDrag(point);
+        m_captured = Qt::LeftButton;
+        break;
+    default:
+        QWidget::mousePressEvent(event);
+        break;
+    }
+}
+
+void CPixraView::mouseMoveEvent(QMouseEvent* event) {
+    CImageState* state = GetCurrentImageState();
+    if (m_captured == Qt::NoButton || !state) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const QSize device = CCellRenderer::DeviceCellSize(size(), devicePixelRatioF());
+    switch (GetMouseMode()) {
+    case MouseMode::Lut:
+        // This image only; the others follow on release.
+        if (state->SetWindow(dragStartCentre - (point.y() - dragStartY),
+                             dragStartWidth + (point.x() - dragStartX), false))
+            repaint();
+        break;
+    case MouseMode::Zoom:
+        if (m_captured == Qt::LeftButton) {
+            if (const auto factor = MouseZoomFactor(dragStartY - point.y(), state->Geometry().zoom(),
+                                                    device.width(), device.height());
+                factor && state->ZoomBy(*factor, device.width(), device.height())) {
+                dragStartX = point.x();
+                dragStartY = point.y();
+                repaint();
+            }
+        }
+        break;
+    case MouseMode::Pan:
+        if (m_captured == Qt::LeftButton &&
+            state->Pan(point.x() - dragStartX, point.y() - dragStartY, device.width(), device.height())) {
+            dragStartX = point.x();
+            dragStartY = point.y();
+            repaint();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CPixraView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != m_captured || m_captured == Qt::NoButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_captured = Qt::NoButton;
+    CImageState* state = GetCurrentImageState();
+    if (event->button() == Qt::MiddleButton) {
+        if (GetMouseMode() == MouseMode::Lut) {
+            EndLutDrag();
+            SetMouseMode(savedMode);
+        }
+    } else if (state) {
+        switch (GetMouseMode()) {
+        case MouseMode::Lut:
+            EndLutDrag();
+            break;
+        case MouseMode::Zoom:
+        case MouseMode::Pan:
+            m_document.PropagateState(this, *state, StateMask::kGeometry, false);
+            break;
+        default:
+            break;
+        }
+    }
+    update();
+    StateChanged();
+}
+
+void CPixraView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    SetMouseMode(MouseMode::None);
+    if (event->modifiers() & Qt::ControlModifier)
+        ReloadOverlay();
+    StateChanged();
+}
+
+void CPixraView::keyPressEvent(QKeyEvent* event) {
+    if (!IsBrowseKey(event->key()) || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The series window browses with the key; nothing else handles it (the grid would
+    // move the active cell a second time). The window may delete this view: it is
+    // deleted later, and nothing of it is touched after the call.
+    event->accept();
+    if (CPixraViewFrame* frame = Frame())
+        frame->HandleBrowseKey(*this, event->key());
+}
+
+void CPixraView::contextMenuEvent(QContextMenuEvent* event) {
+    CPixraViewFrame* frame = Frame();
+    CCommandRouter* router = frame ? frame->Router() : nullptr;
+    if (!router)
+        return;
+    frame->ActivateView(*this);
+    router->UpdateActions();
+    // Menu 147: owned by the top-level window, so that commands route as from the menu bar.
+    auto* menu = new QMenu(window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(router->Action(CommandId::ModeZoom));
+    menu->addAction(router->Action(CommandId::ModePan));
+    menu->addAction(router->Action(CommandId::ModeLut));
+    menu->addSeparator();
+    menu->addAction(router->Action(CommandId::DicomInfo));
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos();
+    menu->popup(at);
+}
+
+void CPixraView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CPixraView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+// --- commands ------------------------------------------------------------------
+
+void CPixraView::Rotate(int operation, bool absolute) {
+    CImageState* state = GetCurrentImageState();
+    if (!state)
+        return;
+    (void)state->ApplyOrientation(operation, absolute);
+    repaint();
+    m_document.PropagateState(this, *state, StateMask::kGeometry, false);
+}
+
+void CPixraView::ResetWithMask(int mask) {
+    CImageState* state = GetCurrentImageState();
+    if (!state)
+        return;
+    state->ResetState(mask);
+    if (mask & StateMask::kGeometry) {
+        const QSize device = CCellRenderer::DeviceCellSize(size(), devicePixelRatioF());
+        (void)state->FitToCell(device.width(), device.height());
+    }
+    if (mask & StateMask::kLut) {
+        m_document.RestoreLutOfOthers(this, *state, false);
+        mask &= ~StateMask::kLut;
+        dragStartCentre = state->lut().centre();
+        dragStartWidth = state->lut().width();
+    }
+    if (mask != 0)
+        m_document.PropagateState(this, *state, mask, false);
+    m_document.UpdateAllViews(nullptr, UpdateHint::Repaint);
+}
+
+void CPixraView::OnProperties() {
+    emit propertiesRequested(this);
+}
+
+void CPixraView::OnSaveAs() {
+    emit saveAsRequested(this);
+}
+
+bool CPixraView::OnCommand(CommandId id) {
+    MouseMode mode{};
+    if (ModeOfCommand(id, mode)) {
+        if (ShowsImage())
+            SetMouseMode(GetMouseMode() == mode ? MouseMode::None : mode);
+        return true;
+    }
+    switch (id) {
+    case CommandId::Rotate90Right:
+        Rotate(1, false);
+        return true;
+    case CommandId::Rotate180:
+        Rotate(2, false);
+        return true;
+    case CommandId::Rotate90Left:
+        Rotate(3, false);
+        return true;
+    case CommandId::Mirror:
+        Rotate(4, false);
+        return true;
+    case CommandId::Flip:
+        Rotate(6, false);
+        return true;
+    case CommandId::ResetRotation:
+        Rotate(0, true);
+        return true;
+    case CommandId::ResetLut:
+        ResetWithMask(StateMask::kLut);
+        return true;
+    case CommandId::ResetZoomPan:
+        ResetWithMask(StateMask::kGeometry);
+        return true;
+    case CommandId::ResetMeasure:
+        ResetWithMask(StateMask::kMeasurements);
+        return true;
+    case CommandId::ResetClip:
+        ResetWithMask(StateMask::kClip);
+        return true;
+    case CommandId::ResetAll:
+        ResetWithMask(StateMask::kAll);
+        return true;
+    case CommandId::Properties:
+        if (ShowsImage())
+            OnProperties();
+        return true;
+    case CommandId::SaveAs:
+        if (ShowsImage())
+            OnSaveAs();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPixraView::OnUpdateCommand(CommandId id, CCommandState& state) {
+    MouseMode mode{};
+    if (ModeOfCommand(id, mode)) {
+        state = {ShowsImage(), GetMouseMode() == mode};
+        return true;
+    }
+    switch (id) {
+    case CommandId::Rotate90Right:
+    case CommandId::Rotate180:
+    case CommandId::Rotate90Left:
+    case CommandId::Mirror:
+    case CommandId::Flip:
+    case CommandId::ResetRotation:
+    case CommandId::ResetMeasure:
+    case CommandId::ResetClip:
+    case CommandId::SaveAs:
+    case CommandId::Properties:
+    case CommandId::ResetLut:
+    case CommandId::ResetZoomPan:
+    case CommandId::ResetAll:
+        // Every operation on the shown image needs one.
+        state = {ShowsImage(), false};
+        return true;
+    case CommandId::DeleteMeasure:
+    case CommandId::DuplicateStatistic:
+        // Nothing can be selected without annotations.
+        state = {false, false};
+        return true;
+    default:
+        return false;
+    }
+}
