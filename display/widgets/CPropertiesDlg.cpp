@@ -109,6 +109,8 @@ CPropertiesDlg::CPropertiesDlg(const dcm::CDicomTagStream& dataSet, const dcm::C
     layout->addLayout(top);
     layout->addWidget(m_list, 1);
 
+    // Typing narrows the list at once.
+    m_filter->setFocus();
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_filter, &QLineEdit::textChanged, this, &CPropertiesDlg::SetFilter);
     resize(kDescriptionWidth + kValueWidth + 40, 480);

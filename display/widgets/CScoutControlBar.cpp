@@ -40,9 +40,16 @@ QSize CScoutControlBar::sizeHint() const {
 }
 
 void CScoutControlBar::OnDockLocationChanged(Qt::DockWidgetArea area) {
-    if (IsSideArea(area))
+    const bool side = IsSideArea(area);
+    if (side)
         m_grid->SetLayout(kSlots, 1, CGridSplitter::kRowMajor, true, false);
     else
         m_grid->SetLayout(1, kSlots, CGridSplitter::kRowMajor, true, false);
     m_grid->RecalcLayout();
+    // The bar starts at its own size on each side; the user may drag it from there.
+    if (m_mainWindow != nullptr && area != Qt::NoDockWidgetArea) {
+        const QSize fixed = CalcFixedLayout(!side);
+        m_mainWindow->resizeDocks({this}, {side ? fixed.width() : fixed.height()},
+                                  side ? Qt::Horizontal : Qt::Vertical);
+    }
 }
