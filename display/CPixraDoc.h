@@ -99,6 +99,8 @@ public:
     void AddView(CDocumentView* view);
     void RemoveView(CDocumentView* view);
     void UpdateAllViews(CDocumentView* sender, UpdateHint hint);
+    // The registered views, in the order they registered.
+    const std::vector<CDocumentView*>& Views() const { return m_views; }
 
     // Read access for the views and the grid. Get... answer null outside the series.
     const std::vector<std::unique_ptr<CSeriesImage>>& images() const { return m_images; }

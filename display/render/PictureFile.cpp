@@ -23,12 +23,17 @@ bool SaveFileAtomically(const QString& path, std::span<const std::uint8_t> bytes
     // QSaveFile writes a temporary file beside the target and renames it over the
     // target on commit; it removes the temporary file when anything fails. It never
     // falls back to writing the target in place.
+    //
+    // QSaveFile buffers the bytes, and an error while its buffer goes to disc at commit
+    // (a full disc) does not stop the rename: a cut-off picture would replace the old
+    // one. Flushing first makes such an error end the write before commit; the
+    // uncommitted temporary file is removed with the object.
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(reinterpret_cast<const char*>(bytes.data()),
                                     static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                         file.commit();
+                         file.flush() && file.commit();
     if (!written && error != nullptr)
         *error = QStringLiteral("%1: %2").arg(path, file.errorString());
     return written;

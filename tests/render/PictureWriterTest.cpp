@@ -211,6 +211,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"empty_jpeg_over_existing", "existing.bmp", true, PictureFormat::Jpeg}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
+TEST(PictureWriter, FullDiscLeavesTheExistingFileAndNoTemporaryFile) {
+    // The pictures are a few hundred bytes: small enough to sit in the save file's
+    // buffer until commit, where the disc then refuses them.
+    CStateKeeper keeper;
+    const QImage cell = DrawnCell(keeper, {16, 16});
+    for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Png}) {
+        testsupport::CTempDir folder;
+        const std::string old = "old picture";
+        folder.Write("existing", {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()});
+        QString error;
+        bool written = true;
+        {
+            const testsupport::CFileSizeLimit fullDisc(64);
+            written = WritePicture(cell, QString::fromStdString((folder.Path() / "existing").string()),
+                                   format, &error);
+        }
+        EXPECT_FALSE(written) << static_cast<int>(format);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(FolderContents(folder.Path()), std::vector<fs::path>{"existing"});
+        const auto kept = ReadBytes(folder.Path() / "existing");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), old) << static_cast<int>(format);
+    }
+}
+
 TEST(PictureWriter, JpegEncoderReportsLibraryErrorsInsteadOfEndingTheProcess) {
     // A picture wider than a JPEG frame can hold (65500 pixels) makes libjpeg fail.
     const QImage wide(70000, 1, QImage::Format_RGB32);

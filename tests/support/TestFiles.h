@@ -24,4 +24,18 @@ private:
     std::filesystem::path m_path;
 };
 
+// Caps the size of the files this process writes, as a full disc would: a write past
+// the cap fails (EFBIG) instead of ending the process. Restores the cap on destruction.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(std::uint64_t bytes);
+    ~CFileSizeLimit();
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    std::uint64_t m_previousSoft = 0;
+    void (*m_previousHandler)(int) = nullptr;
+};
+
 } // namespace testsupport
