@@ -23,6 +23,8 @@
 #include "catalogue/widgets/CDicomDirTreeCtrl.h"
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
+#include "display/widgets/CPixraScoutView.h"
+#include "display/widgets/CScoutControlBar.h"
 
 namespace {
 
@@ -307,22 +309,18 @@ void CMainFrame::CreateWorkspaceBar(const CCreateOptions& options, bool& indexRe
 }
 
 void CMainFrame::CreateScoutBar() {
-    m_scoutBar = new QDockWidget(tr("Scout"), this);
-    m_scoutBar->setObjectName(QStringLiteral("ScoutBar"));
-    m_scoutBar->setAllowedAreas(Qt::AllDockWidgetAreas);
-    m_scoutBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    m_scoutGrid = new CGridSplitter(m_scoutBar, 1, 4, 0, 4);
-    m_scoutGrid->setMinimumHeight(160);
-    m_scoutBar->setWidget(m_scoutGrid);
-    addDockWidget(Qt::BottomDockWidgetArea, m_scoutBar);
-    m_scoutBar->hide();
-    connect(m_scoutBar, &QDockWidget::visibilityChanged, this, [this] { m_router->UpdateActions(); });
+    auto* bar = new CScoutControlBar(this);
+    m_scoutBar = bar;
+    m_scoutGrid = bar->Grid();
+    addDockWidget(Qt::BottomDockWidgetArea, bar);
+    bar->hide();
+    connect(bar, &QDockWidget::visibilityChanged, this, [this] { m_router->UpdateActions(); });
 }
 
 QWidget* CMainFrame::CreateScoutView(CPixraDoc& document, int slot, QWidget* parent) {
     if (m_scoutViewFactory)
         return m_scoutViewFactory(document, slot, parent);
-    return CChildFrameHost::CreateScoutView(document, slot, parent);
+    return new CPixraScoutView(document, slot, parent);
 }
 
 bool CMainFrame::IsScoutBarVisible() const {
@@ -335,9 +333,7 @@ void CMainFrame::SetScoutBarVisible(bool visible) {
 }
 
 bool CMainFrame::IsScoutBarHorizontal() const {
-    const Qt::DockWidgetArea area = dockWidgetArea(m_scoutBar);
-    return m_scoutBar &&
-           (m_scoutBar->isFloating() || area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea);
+    return m_scoutBar == nullptr || static_cast<const CScoutControlBar*>(m_scoutBar)->IsHorizontal();
 }
 
 QMenu* CMainFrame::createPopupMenu() {

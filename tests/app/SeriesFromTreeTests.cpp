@@ -20,6 +20,7 @@
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
 #include "display/CRecordingUiServices.h"
+#include "display/widgets/CPixraScoutView.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
 
@@ -100,6 +101,11 @@ TEST_F(SeriesFromTree, ADoubleClickOpensTheSeriesInAWindowShowingItsFirstImage) 
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->ShowsImage());
     EXPECT_EQ(view->GetCurrentDicomImage()->GetSeriesInstanceUID(), SeriesUidOf(row));
+    // Its four scout views are in the Scout bar, which shows while the window is active.
+    ASSERT_EQ(child->ScoutViews().size(), 4u);
+    for (const auto& scout : child->ScoutViews())
+        EXPECT_NE(qobject_cast<CPixraScoutView*>(scout.data()), nullptr);
+    EXPECT_TRUE(m_frame->IsScoutBarVisible());
     // The window fills the area while it is the only one, and the wait cursor has ended.
     QTest::qWait(CMainFrame::kArrangeDelayMs + 50);
     EXPECT_EQ(child->geometry(), m_frame->MdiArea()->viewport()->rect());
