@@ -116,6 +116,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowStateChange:
         QTimer::singleShot(0, this, [this] { RecalcLayout(); });
         break;
+    case QEvent::Show:
+        // A new window takes its place as it appears, so that its first image is drawn
+        // at once; the delayed arrangement follows as well.
+        RecalcLayout();
+        break;
     default:
         break;
     }

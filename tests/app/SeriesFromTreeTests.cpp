@@ -106,8 +106,8 @@ TEST_F(SeriesFromTree, ADoubleClickOpensTheSeriesInAWindowShowingItsFirstImage) 
     for (const auto& scout : child->ScoutViews())
         EXPECT_NE(qobject_cast<CPixraScoutView*>(scout.data()), nullptr);
     EXPECT_TRUE(m_frame->IsScoutBarVisible());
-    // The window fills the area while it is the only one, and the wait cursor has ended.
-    QTest::qWait(CMainFrame::kArrangeDelayMs + 50);
+    // The window fills the area as it appears (its first image is not kept waiting for
+    // the delayed arrangement), and the wait cursor has ended.
     EXPECT_EQ(child->geometry(), m_frame->MdiArea()->viewport()->rect());
     EXPECT_EQ(m_ui.WaitDepth(), 0);
     EXPECT_TRUE(m_ui.Messages().empty());
