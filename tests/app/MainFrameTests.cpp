@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -174,20 +175,30 @@ TEST_F(MainFrame, TheProgramsOwnResizeKeepsItOnAndTheCommandsSwitchIt) {
     EXPECT_EQ(first->geometry(), QRect(0, 0, Area().width() / 2, Area().height()));
 }
 
-// Disabled: on the offscreen platform a drag synthesised on the title bar does not move
-// the window, so this cannot show the switch; it is checked under Xvfb instead.
-TEST_F(MainFrame, DISABLED_DraggingAWindowTurnsTheArrangementOff) {
+TEST_F(MainFrame, DraggingAWindowTurnsTheArrangementOff) {
     QMdiSubWindow* first = AddWindow();
+    QMdiSubWindow* second = AddWindow();
     WaitForArrangement();
-    const QPoint title(first->width() / 3, 10);
-    auto send = [first](QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, point, first->mapToGlobal(point), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(first, &event);
-    };
-    send(QEvent::MouseButtonPress, title, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, title + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, title + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+    const QRect tiled = first->geometry();
+    // The program's own moves leave it on.
+    m_frame->Arrange();
+    EXPECT_TRUE(m_frame->autoArrange());
+    // The user drags the first window by its title bar.
+    const QPoint title(first->width() / 3, first->style()->pixelMetric(QStyle::PM_TitleBarHeight) / 2);
+    QTest::mouseMove(first, title); // the hover tells the window what a press will do
+    QTest::mousePress(first, Qt::LeftButton, {}, title);
+    QTest::mouseMove(first, title + QPoint(30, 20));
+    QTest::mouseMove(first, title + QPoint(60, 40));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, title + QPoint(60, 40));
+    EXPECT_NE(first->geometry(), tiled);
     EXPECT_FALSE(m_frame->autoArrange());
+    // Nothing is tiled any more until the user asks for it again.
+    second->close();
+    WaitForArrangement();
+    EXPECT_NE(first->geometry(), QRect(QPoint(0, 0), Area().size()));
+    m_frame->Router().Execute(CommandId::WindowAutoArrange);
+    EXPECT_TRUE(m_frame->autoArrange());
+    EXPECT_EQ(first->geometry(), QRect(QPoint(0, 0), Area().size()));
 }
 
 TEST(AboutBox, ShowsTheReleaseTextOfTheIndexOrNothing) {
