@@ -117,14 +117,16 @@ CMainFrame::CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, QWidget* pare
 }
 
 CMainFrame::~CMainFrame() {
-    // Series windows go first, while the bars they talk to still exist; nothing is
-    // arranged or updated for them any more.
+    // The base classes still close the window and delete its children, which then signal
+    // (bars hidden, windows destroyed): nothing of this class may answer by then.
     m_closing = true;
-    if (m_mdiArea)
-        qDeleteAll(m_mdiArea->subWindowList());
-    // The base class still closes the window, and the bars hidden with it ask the router
-    // to update: this window is no longer a target then.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     m_router->SetChainProvider({});
+    // Series windows go first, while the bars they talk to still exist; also one that was
+    // closed and waits to be deleted.
+    if (m_mdiArea)
+        qDeleteAll(m_mdiArea->findChildren<QMdiSubWindow*>());
 }
 
 bool CMainFrame::Create(const CCreateOptions& options) {
