@@ -10,7 +10,7 @@
 #include <cmath>
 #include <set>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "app/CChildFrameHost.h"
 #include "app/CCustomFormatDlg.h"
 #include "app/CQueuedDelivery.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "annotate/LayoutReader.h"
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "dcm/Tag.h"

@@ -13,7 +13,7 @@
 
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/OverlayFields.h"
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "authoring/CPrivateBlockWriter.h"
 #include "tests/display/DisplayFixtures.h"
 #include "tests/overlay/OverlayFixtures.h"
