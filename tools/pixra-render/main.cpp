@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QtPlugin>
 
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/OverlayFonts.h"
@@ -22,7 +23,10 @@
 #include "display/render/CCellLayoutHost.h"
 #include "display/render/CCellRenderer.h"
 #include "display/render/PictureFile.h"
+#include "tools/pixra-render/CRenderPlatform.h"
 #include "tools/pixra-render/RenderOptions.h"
+
+Q_IMPORT_PLUGIN(CRenderPlatformPlugin)
 
 namespace {
 
@@ -105,9 +109,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixra-render: %s\n%s", error.c_str(), kRenderUsage);
         return 2;
     }
-    // No display is needed: without a platform chosen, the offscreen one draws.
+    // No display is needed: without a platform chosen, the program's own one draws.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", kRenderPlatform);
     // The command line is ours; Qt sees only the program name.
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
