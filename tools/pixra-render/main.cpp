@@ -24,6 +24,7 @@
 #include "display/render/CCellRenderer.h"
 #include "display/render/PictureFile.h"
 #include "tools/pixra-render/CRenderPlatform.h"
+#include "tools/pixra-render/LargePages.h"
 #include "tools/pixra-render/RenderOptions.h"
 
 Q_IMPORT_PLUGIN(CRenderPlatformPlugin)
@@ -102,6 +103,7 @@ int Render(const CRenderOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseLargePagesForLargeBuffers();
     std::string error;
     const auto options =
         ParseRenderOptions({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)}, error);
