@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     if (input.empty())
         input = MakeImage(dir);
-    if (::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // pixra-render as it is run: it picks its own display-less platform when none is
+    // chosen, so none is chosen for it here.
+    ::unsetenv("QT_QPA_PLATFORM");
 
     const std::vector<std::string> ours{PIXRA_RENDER_TOOL, input.string(), (dir / "ours.png").string()};
     const std::vector<std::string> theirs{"dcmj2pnm", "+on", input.string(), (dir / "theirs.png").string()};
