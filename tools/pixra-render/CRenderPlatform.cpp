@@ -11,9 +11,10 @@ namespace {
 
 // FreeType faces without fontconfig. The database starts empty: LoadOverlayFonts adds
 // the known files as application fonts, and a missing one fails there as everywhere.
-// Hinting, antialiasing and the glyph format come from the font's own settings (the
-// overlay asks for no hinting), so glyphs are drawn as the fontconfig database draws
-// them under a default configuration.
+// Hinting, antialiasing and the glyph format are Qt's defaults rather than the
+// machine's font configuration (the overlay asks for no hinting): glyphs are drawn as
+// the fontconfig database draws them under the usual configuration (greyscale
+// antialiasing), and the same on every machine.
 class CRenderFontDatabase final : public QFreeTypeFontDatabase {
 public:
     void populateFontDatabase() override {}
