@@ -3,17 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "dcm/TextCodec.h"
-
-QString Windows1252ToQString(std::string_view text) {
-    const std::u16string wide = dcm::Windows1252ToUtf16(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
-std::string QStringToWindows1252(const QString& text) {
-    return dcm::Utf16ToWindows1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                       static_cast<std::size_t>(text.size())));
-}
 
 std::string FormatFixed(double value, int decimals) {
     if (!std::isfinite(value))

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "annotate/AnnotationText.h"
+#include "annotate/Text1252.h"
 #include "annotate/archive/CArchive.h"
 
 namespace {
@@ -50,7 +51,7 @@ QSize CTrackText::Measure(const std::string& text, const QFontMetrics& metrics) 
     for (const std::string& line : SplitLines(text)) {
         if (line.empty())
             continue;
-        width = std::max(width, metrics.horizontalAdvance(Windows1252ToQString(line)));
+        width = std::max(width, metrics.horizontalAdvance(FromWindows1252(line)));
         height += metrics.height();
     }
     return {width, height};
@@ -146,7 +147,7 @@ void CTrackText::SetEditText(std::string text, const CTrackContext& context) {
     const QFontMetrics metrics(context.font);
     int widest = 0;
     for (const std::string& line : SplitLines(m_editText))
-        widest = std::max(widest, metrics.horizontalAdvance(Windows1252ToQString(line)));
+        widest = std::max(widest, metrics.horizontalAdvance(FromWindows1252(line)));
     const int width = std::max(m_editMinWidth, widest + 5);
     if (m_editRect.left + width <= context.viewSize.width())
         m_editRect.right = m_editRect.left + width;
@@ -207,7 +208,7 @@ void CTrackText::Draw(const CDrawContext& context) {
     for (const std::string& line : SplitLines(m_text)) {
         if (line.empty())
             continue;
-        DrawTextAt(painter, {box.left, y}, Windows1252ToQString(line));
+        DrawTextAt(painter, {box.left, y}, FromWindows1252(line));
         y += painter.fontMetrics().height();
     }
     if (m_selected)

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "app/StringTable.h"
 
 namespace {

@@ -10,16 +10,19 @@
 #include <cmath>
 #include <set>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "app/CChildFrameHost.h"
 #include "app/CCustomFormatDlg.h"
 #include "app/CQueuedDelivery.h"
+#include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CGridFormatCtrl.h"
 #include "display/widgets/CGridSplitter.h"
 #include "display/widgets/CPixraView.h"
+#include "display/widgets/CPropertiesDlg.h"
+#include "display/widgets/PictureExport.h"
 
 // The document's link of the command chain: the order commands.
 class CChildFrame::CDocumentCommands final : public CCommandTarget {
@@ -147,9 +150,38 @@ CPixraView* CChildFrame::CreateView(int row, int column, int imageIndex) {
         // Views made later show the overlay as the window does now.
         ApplyOverlay(*made);
         made->SetImageIndex(imageIndex);
+        connect(made, &CPixraView::propertiesRequested, this, &CChildFrame::ShowProperties);
+        connect(made, &CPixraView::saveAsRequested, this, &CChildFrame::SaveAs);
         return made;
     });
     return made;
+}
+
+// Properties (32829): the elements of the view's image, in a dialog that keeps the
+// main window waiting without an event loop of its own. The window is modal to the
+// main window, so the series (and its image) cannot close under it.
+void CChildFrame::ShowProperties(CPixraView* view) {
+    const dcm::CDicomImage* image = view != nullptr ? view->GetCurrentDicomImage() : nullptr;
+    if (image == nullptr)
+        return;
+    auto* dialog = new CPropertiesDlg(*image, dcm::BuiltinDictionary(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->open();
+}
+
+// Save As (32843): the picture of the view's image as a 512 x 512 cell. The window
+// takes that client size and the 1 x 1 layout first, which may delete the view, so
+// only its image number is kept.
+void CChildFrame::SaveAs(CPixraView* view) {
+    if (view == nullptr || view->GetCurrentImageState() == nullptr)
+        return;
+    const int index = view->imageIndex();
+    SaveImageAs(this, m_host.Ui(), *m_document, index, m_overlayMode, m_levelCap, [this] {
+        m_host.StopAutoArrange();
+        GiveClientSize(*this, *widget(), kExportSize);
+        SetLayout(1, 1);
+    });
 }
 
 void CChildFrame::DeleteView(int row, int column) {

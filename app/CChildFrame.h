@@ -133,6 +133,8 @@ private:
     void SetActiveView(CPixraView* view);
     CPixraView* CreateView(int row, int column, int imageIndex);
     void DeleteView(int row, int column);
+    void ShowProperties(CPixraView* view);
+    void SaveAs(CPixraView* view);
     bool RefillForward(int first, BrowseOp op);
     bool RefillBackward(int first, BrowseOp op);
     void AfterRefill();

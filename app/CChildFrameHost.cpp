@@ -1,12 +1,10 @@
 #include "app/CChildFrameHost.h"
 
-QWidget* CChildFrameHost::CreateScoutView(CPixraDoc&, int slot, QWidget* parent) {
-    auto* placeholder = new QWidget(parent);
-    placeholder->setObjectName(QStringLiteral("scout%1").arg(slot));
-    placeholder->setAutoFillBackground(true);
-    QPalette palette = placeholder->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    placeholder->setPalette(palette);
-    placeholder->hide();
-    return placeholder;
+#include "display/widgets/CPixraScoutView.h"
+
+QWidget* CChildFrameHost::CreateScoutView(CPixraDoc& document, int slot, QWidget* parent) {
+    auto* view = new CPixraScoutView(document, slot, parent);
+    view->setObjectName(QStringLiteral("scout%1").arg(slot));
+    view->hide();
+    return view;
 }

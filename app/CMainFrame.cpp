@@ -16,14 +16,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
 #include "app/StringTable.h"
 #include "catalogue/widgets/CDicomDirTreeCtrl.h"
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
-#include "display/widgets/CPixraScoutView.h"
 #include "display/widgets/CScoutControlBar.h"
 
 namespace {
@@ -322,7 +321,7 @@ void CMainFrame::CreateScoutBar() {
 QWidget* CMainFrame::CreateScoutView(CPixraDoc& document, int slot, QWidget* parent) {
     if (m_scoutViewFactory)
         return m_scoutViewFactory(document, slot, parent);
-    return new CPixraScoutView(document, slot, parent);
+    return CChildFrameHost::CreateScoutView(document, slot, parent);
 }
 
 bool CMainFrame::IsScoutBarVisible() const {

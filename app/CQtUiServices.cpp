@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "app/StringTable.h"
 
 namespace {

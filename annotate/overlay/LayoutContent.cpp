@@ -10,7 +10,7 @@
 #include "annotate/overlay/LabelTable.h"
 #include "annotate/overlay/LayoutGeometry.h"
 #include "annotate/overlay/OverlayFonts.h"
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "display/CImageState.h"
 
 using overlaygeometry::Clamp;

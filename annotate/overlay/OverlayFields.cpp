@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <charconv>
@@ -11,7 +10,7 @@
 #include <unordered_map>
 
 #include "annotate/LayoutReader.h"
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "dcm/Tag.h"
@@ -59,6 +58,10 @@ std::string LocaleDate(const dcm::AutomationDate& date) {
         QLocale::system().toString(QDate(parts.year, parts.month, parts.day), QLocale::ShortFormat));
 }
 
+bool IsLetterOrQuote(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'\'';
+}
+
 std::string SeriesTime(const dcm::CDicomImage& image) {
     if (!image.FindTag(dcm::MakeTag(0x0008, 0x0031)))
         return {};
@@ -68,8 +71,7 @@ std::string SeriesTime(const dcm::CDicomImage& image) {
         return {};
     // Hours and minutes only: some short formats carry the seconds, which go with the
     // separator before them.
-    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[^A-Za-z']*s{1,2}")));
+    const QString format = WithoutSeconds(QLocale::system().timeFormat(QLocale::ShortFormat));
     return ToWindows1252(QLocale::system().toString(QTime(parts.hour, parts.minute), format));
 }
 
@@ -379,4 +381,25 @@ std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& 
     } catch (const dcm::CDicomException&) {
         return {};
     }
+}
+
+// Scanned by hand rather than with a regular expression: compiling one costs a program
+// that draws one picture more than the whole field table.
+QString WithoutSeconds(const QString& timeFormat) {
+    QString format = timeFormat;
+    qsizetype start = 0;
+    while (start < format.size()) {
+        qsizetype end = start;
+        while (end < format.size() && !IsLetterOrQuote(format[end]))
+            ++end;
+        if (end < format.size() && format[end] == u's') {
+            ++end;
+            if (end < format.size() && format[end] == u's')
+                ++end;
+            format.remove(start, end - start);
+        } else {
+            ++start;
+        }
+    }
+    return format;
 }

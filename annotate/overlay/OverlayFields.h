@@ -5,6 +5,7 @@
 // library's locale; dates and the series time use the system locale's short formats.
 
 #include <QRect>
+#include <QString>
 
 #include <array>
 #include <string>
@@ -23,6 +24,11 @@ class CImageState;
 // cell's client rectangle (for the pan fields).
 std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& state, const QRect& client,
                               std::string_view field);
+
+// A time format without its seconds: each "s" or "ss" goes, with the run of characters
+// other than letters and quotes just before it ("HH:mm:ss" gives "HH:mm", "h.mm.ss AP"
+// gives "h.mm AP").
+QString WithoutSeconds(const QString& timeFormat);
 
 // The first and second letter of one side ("A", "P", "L", "R", "F", "H" or empty).
 struct CSideLetters {

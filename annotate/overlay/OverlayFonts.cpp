@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "resources/ResourceTable.h"
 
 namespace {

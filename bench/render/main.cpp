@@ -1,9 +1,10 @@
 // bench_render [FILE] [--rounds N]: the whole of pixra-render (start, load, fit, draw the
 // cell with its overlay, write a PNG) against DCMTK's dcmj2pnm writing a PNG of the same
 // file, both run as programs, in turn, in the same run. Without FILE it writes a 512 x 512
-// image of 16-bit samples. Reports the median wall time of each and their ratio
-// (pixra-render / dcmj2pnm; at most 1 is the target). Without dcmj2pnm on the PATH only
-// pixra-render is timed.
+// image of 16-bit samples. Reports the median wall time and the median processor time
+// (user and system) of each, and their ratios (pixra-render / dcmj2pnm; at most 1 is the
+// target). On a shared machine the processor time is the steadier figure. Without
+// dcmj2pnm on the PATH only pixra-render is timed.
 
 #include <algorithm>
 #include <chrono>
@@ -11,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,8 +50,8 @@ fs::path MakeImage(const fs::path& dir) {
 }
 
 // Runs a program to its end with standard output and error dropped; answers its exit
-// status, or -1.
-int RunProgram(const std::vector<std::string>& args) {
+// status, or -1, and adds the processor time it took (user and system) to `cpuMs`.
+int RunProgram(const std::vector<std::string>& args, double* cpuMs = nullptr) {
     std::vector<char*> argv;
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -63,8 +66,15 @@ int RunProgram(const std::vector<std::string>& args) {
     if (started != 0)
         return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
         return -1;
+    if (cpuMs != nullptr) {
+        auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+        };
+        *cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    }
     return WEXITSTATUS(status);
 }
 
@@ -104,8 +114,9 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     if (input.empty())
         input = MakeImage(dir);
-    if (::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // pixra-render as it is run: it picks its own display-less platform when none is
+    // chosen, so none is chosen for it here.
+    ::unsetenv("QT_QPA_PLATFORM");
 
     const std::vector<std::string> ours{PIXRA_RENDER_TOOL, input.string(), (dir / "ours.png").string()};
     const std::vector<std::string> theirs{"dcmj2pnm", "+on", input.string(), (dir / "theirs.png").string()};
@@ -121,22 +132,30 @@ int main(int argc, char** argv) {
 
     std::vector<double> ourTimes;
     std::vector<double> theirTimes;
+    std::vector<double> ourCpu;
+    std::vector<double> theirCpu;
     for (int round = 0; round < rounds; ++round) {
+        double cpu = 0;
         auto start = Clock::now();
-        RunProgram(ours);
+        RunProgram(ours, &cpu);
         ourTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ourCpu.push_back(cpu);
         if (withPeer) {
             start = Clock::now();
-            RunProgram(theirs);
+            RunProgram(theirs, &cpu);
             theirTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            theirCpu.push_back(cpu);
         }
     }
-    std::printf("input: %s (%d rounds, median wall time per run)\n", input.c_str(), rounds);
-    std::printf("pixra-render 512x512 PNG  %8.2f ms\n", Median(ourTimes));
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    std::printf("input: %s (%d rounds, medians per run)\n", input.c_str(), rounds);
+    std::printf("                          %10s %10s\n", "wall", "processor");
+    std::printf("pixra-render PNG          %7.2f ms %7.2f ms\n", Median(ourTimes), Median(ourCpu));
     if (withPeer) {
-        std::printf("dcmj2pnm +on PNG          %8.2f ms\n", Median(theirTimes));
-        std::printf("ratio pixra-render / dcmj2pnm: %.2f (target: at most 1)\n",
-                    Median(ourTimes) / Median(theirTimes));
+        std::printf("dcmj2pnm +on PNG          %7.2f ms %7.2f ms\n", Median(theirTimes), Median(theirCpu));
+        std::printf("ratio pixra-render / dcmj2pnm: wall %.2f, processor %.2f (target: at most 1)\n",
+                    Median(ourTimes) / Median(theirTimes), Median(ourCpu) / Median(theirCpu));
     } else {
         std::printf("dcmj2pnm not found: no comparison\n");
     }

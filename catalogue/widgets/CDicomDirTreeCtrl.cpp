@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "display/UiServices.h"
 
 namespace {

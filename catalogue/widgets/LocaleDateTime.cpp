@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "catalogue/messages.h"
 
 namespace {

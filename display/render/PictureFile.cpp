@@ -1,12 +1,11 @@
 #include "display/render/PictureFile.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QSaveFile>
 
 #include "display/render/BmpWriter.h"
 #include "display/render/JpegWriter.h"
+#include "display/render/PngWriter.h"
 
 std::optional<PictureFormat> PictureFormatFor(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -62,23 +61,13 @@ bool WritePicture(const QImage& picture, const QString& path, PictureFormat form
         break;
     }
     case PictureFormat::Png: {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        // zlib's fastest level (20 on Qt's scale of 0 to 100; below 11 Qt stores the
-        // pixels uncompressed): the default level spends several times as long on a
-        // noisy image for a file a little smaller.
-        writer.setCompression(20);
-        if (!writer.write(picture)) {
+        std::string message;
+        if (!EncodePng(picture, bytes, &message)) {
             if (error != nullptr)
-                *error = QStringLiteral("%1: %2").arg(path, writer.errorString());
+                *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(message));
             return false;
         }
-        return SaveFileAtomically(
-            path,
-            {reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size())},
-            error);
+        break;
     }
     }
     return SaveFileAtomically(path, bytes, error);

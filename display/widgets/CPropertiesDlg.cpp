@@ -13,7 +13,7 @@
 #include <locale>
 #include <sstream>
 
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomTagStream.h"
 #include "dcm/Tag.h"

@@ -6,7 +6,7 @@
 
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/OverlayFonts.h"
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/CSeriesImage.h"

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <clocale>
@@ -13,7 +14,7 @@
 
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/OverlayFields.h"
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 #include "authoring/CPrivateBlockWriter.h"
 #include "tests/display/DisplayFixtures.h"
 #include "tests/overlay/OverlayFixtures.h"
@@ -99,6 +100,33 @@ TEST_F(FieldTable, SeriesTimeShowsHoursAndMinutes) {
     EXPECT_NE(time.find("30"), std::string::npos) << time;
     EXPECT_TRUE(time.find("14") != std::string::npos || time.find("2") != std::string::npos) << time;
     EXPECT_EQ(time.find("05"), std::string::npos) << time;
+}
+
+// The short time formats of many locales, and odd ones; the reference is the
+// regular expression the scan stands for.
+TEST(SeriesTimeFormat, DropsTheSecondsAsTheRegularExpressionDoes) {
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"HH:mm:ss", "HH:mm"},
+        {"h:mm:ss AP", "h:mm AP"},
+        {"HH.mm.ss", "HH.mm"},
+        {"H:mm", "H:mm"},
+        {"AP h:mm:ss", "AP h:mm"},
+        {"HH 'h' mm 'min' ss 's'", "HH 'h' mm 'min' ''"}, // a quoted s goes too
+        {"s", ""},
+        {"sss", ""},
+        {"::ss::s", ""},
+        {"", ""},
+        {"ss:mm:HH", ":mm:HH"},
+    };
+    const QRegularExpression seconds(QStringLiteral("[^A-Za-z']*s{1,2}"));
+    for (const auto& c : cases) {
+        const QString format = QString::fromLatin1(c.format);
+        EXPECT_EQ(WithoutSeconds(format).toStdString(), c.expected) << c.format;
+        EXPECT_EQ(WithoutSeconds(format), QString(format).remove(seconds)) << c.format;
+    }
 }
 
 TEST_F(FieldTable, LooksUpTheFirstWordOnly) {

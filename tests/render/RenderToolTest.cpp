@@ -23,11 +23,14 @@ struct RunResult {
     std::string errors;
 };
 
-// Runs the tool without a display and without a platform chosen for it.
-RunResult RunTool(const std::vector<std::string>& args) {
+// Runs the tool without a display and, unless `platform` names one, without a platform
+// chosen for it.
+RunResult RunTool(const std::vector<std::string>& args, const QString& platform = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(environment);
@@ -183,6 +186,32 @@ TEST_F(RenderTool, DrawsTheOverlayUnlessModeZero) {
             if (plain.pixel(x, y) != overlay.pixel(x, y) && overlay.pixel(x, y) == qRgb(255, 255, 0))
                 ++yellow;
     EXPECT_GT(yellow, 50); // the overlay's text colour
+}
+
+// The tool's own platform reads no font configuration; its pictures must still be the
+// ones the offscreen platform (fonts through fontconfig, as in the viewer) draws, text
+// and the overlay level chosen from text widths included.
+TEST_F(RenderTool, OwnPlatformDrawsWhatTheOffscreenPlatformDraws) {
+    const std::vector<std::vector<std::string>> optionSets{
+        {},
+        {"--mode", "2", "--cap", "1"},
+        {"--size", "150x90"},
+        {"--size", "900x300", "--zoom", "2"},
+    };
+    for (const auto& options : optionSets) {
+        std::vector<std::string> own{m_image.string(), Out("own.png").string()};
+        std::vector<std::string> offscreen{m_image.string(), Out("offscreen.png").string()};
+        own.insert(own.end(), options.begin(), options.end());
+        offscreen.insert(offscreen.end(), options.begin(), options.end());
+        ASSERT_EQ(RunTool(own).exitCode, 0);
+        ASSERT_EQ(RunTool(offscreen, QStringLiteral("offscreen")).exitCode, 0);
+        const QImage ownPicture =
+            QImage(QString::fromStdString(Out("own.png").string())).convertToFormat(QImage::Format_RGB32);
+        const QImage offscreenPicture = QImage(QString::fromStdString(Out("offscreen.png").string()))
+                                            .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(ownPicture.isNull());
+        EXPECT_EQ(ownPicture, offscreenPicture) << testing::PrintToString(options);
+    }
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include <QAction>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
+#include "display/widgets/CPropertiesDlg.h"
 #include "tests/widgets/WidgetFixtures.h"
 
 namespace {
@@ -273,6 +275,21 @@ TEST_F(Tracking, DeleteRemovesTheSelectedMeasurement) {
     EXPECT_EQ(host.Router().QueryState(CommandId::DeleteMeasure).enabled, true);
     ASSERT_TRUE(host.Router().Execute(CommandId::DeleteMeasure));
     EXPECT_TRUE(frame->GetDocument().GetImage(0)->state().tracks().objects().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageView, PropertiesCommandListsTheShownImage) {
+    CChildFrame* frame = Open(2);
+    ASSERT_TRUE(host.Router().Execute(CommandId::Properties));
+    auto* dialog = frame->findChild<CPropertiesDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_GT(dialog->List()->topLevelItemCount(), 5);
+    dialog->accept();
+    EXPECT_TRUE(widgetstest::ProcessUntil([&] { return frame->findChild<CPropertiesDlg*>() == nullptr; }));
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 // command line.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QtPlugin>
 
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/OverlayFonts.h"
@@ -22,7 +24,11 @@
 #include "display/render/CCellLayoutHost.h"
 #include "display/render/CCellRenderer.h"
 #include "display/render/PictureFile.h"
+#include "tools/pixra-render/CRenderPlatform.h"
+#include "tools/pixra-render/LargePages.h"
 #include "tools/pixra-render/RenderOptions.h"
+
+Q_IMPORT_PLUGIN(CRenderPlatformPlugin)
 
 namespace {
 
@@ -95,9 +101,30 @@ int Render(const CRenderOptions& options) {
     return 0;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXRA_RENDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PIXRA_RENDER_ASAN 1
+#endif
+
+// Qt's teardown (application fonts, font caches, the platform) only gives back memory
+// and handles of a process that ends here, once the picture is written and closed. A
+// sanitizer build keeps it, so that the leak check still sees the whole run.
+int EndWithoutTeardown(int code) {
+#if !defined(PIXRA_RENDER_ASAN)
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    UseLargePagesForLargeBuffers();
     std::string error;
     const auto options =
         ParseRenderOptions({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)}, error);
@@ -105,9 +132,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixra-render: %s\n%s", error.c_str(), kRenderUsage);
         return 2;
     }
-    // No display is needed: without a platform chosen, the offscreen one draws.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display is needed: without a platform chosen, the program's own one draws.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", kRenderPlatform);
+        // That platform is compiled in, and the program loads no other plugin (it reads
+        // no picture and writes its own formats): the plugin folders need no scan.
+        QCoreApplication::setLibraryPaths({});
+    }
     // The command line is ours; Qt sees only the program name.
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
@@ -121,7 +152,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        return Render(*options);
+        return EndWithoutTeardown(Render(*options));
     } catch (const std::exception& e) {
         PrintError(QStringLiteral("pixra-render: ") + QString::fromLocal8Bit(e.what()));
         return 1;

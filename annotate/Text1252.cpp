@@ -1,4 +1,4 @@
-#include "annotate/overlay/Text1252.h"
+#include "annotate/Text1252.h"
 
 #include "dcm/TextCodec.h"
 
