@@ -94,13 +94,13 @@ int main(int argc, char** argv) {
     documenttest::CTestSeriesMedium medium;
     std::vector<documenttest::ImageSpec> specs;
     for (int i = 0; i < 16; ++i) {
-        documenttest::ImageSpec spec;
-        spec.rows = spec.columns = 512;
-        spec.pixels.resize(512 * 512);
-        for (std::size_t p = 0; p < spec.pixels.size(); ++p)
-            spec.pixels[p] = static_cast<std::uint16_t>((p % 512 + p / 512 + 37 * i) % 2048);
-        spec.windowCentre = 1000;
-        specs.push_back(spec);
+        documenttest::ImageSpec imageSpec;
+        imageSpec.rows = imageSpec.columns = 512;
+        imageSpec.pixels.resize(512 * 512);
+        for (std::size_t p = 0; p < imageSpec.pixels.size(); ++p)
+            imageSpec.pixels[p] = static_cast<std::uint16_t>((p % 512 + p / 512 + 37 * i) % 2048);
+        imageSpec.windowCentre = 1000;
+        specs.push_back(imageSpec);
     }
     const auto paths = medium.AddSeries("1.7", specs);
 

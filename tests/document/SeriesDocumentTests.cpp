@@ -19,9 +19,9 @@ std::string NotDicom(const std::string& path) {
 }
 
 ImageSpec Centre(int centre) {
-    ImageSpec spec;
-    spec.windowCentre = centre;
-    return spec;
+    ImageSpec imageSpec;
+    imageSpec.windowCentre = centre;
+    return imageSpec;
 }
 
 class SeriesDocument : public ::testing::Test {

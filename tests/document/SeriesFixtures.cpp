@@ -29,48 +29,48 @@ std::string Joined(const std::vector<std::string>& values) {
 
 } // namespace
 
-std::vector<std::uint8_t> ImageFile(const ImageSpec& spec, const std::string& seriesUid,
+std::vector<std::uint8_t> ImageFile(const ImageSpec& imageSpec, const std::string& seriesUid,
                                     const std::string& sopInstanceUid, int imageNumber) {
     authoring::ImageParams params;
-    params.rows = spec.rows;
-    params.columns = spec.columns;
-    params.pixels = spec.pixels;
+    params.rows = imageSpec.rows;
+    params.columns = imageSpec.columns;
+    params.pixels = imageSpec.pixels;
     // A damaged file's declared size may be far beyond its pixel data: no ramp of it.
-    if (spec.pixelDataOverride || !spec.withPixelData)
+    if (imageSpec.pixelDataOverride || !imageSpec.withPixelData)
         params.pixels.assign(1, 0);
     params.seriesUid = seriesUid;
     params.sopInstanceUid = sopInstanceUid;
     params.imageNumber = imageNumber;
-    if (spec.windowCentre)
-        params.windowCenter = *spec.windowCentre;
+    if (imageSpec.windowCentre)
+        params.windowCenter = *imageSpec.windowCentre;
     authoring::CDataSetBuilder dataSet = authoring::MakeImageDataSet(params);
-    if (spec.pixelDataOverride)
-        dataSet = Without(dataSet, dcm::tags::PixelData).OW(dcm::tags::PixelData, *spec.pixelDataOverride);
-    if (!spec.withPixelData)
+    if (imageSpec.pixelDataOverride)
+        dataSet = Without(dataSet, dcm::tags::PixelData).OW(dcm::tags::PixelData, *imageSpec.pixelDataOverride);
+    if (!imageSpec.withPixelData)
         dataSet = Without(dataSet, dcm::tags::PixelData);
-    if (!spec.withSize)
+    if (!imageSpec.withSize)
         dataSet = Without(Without(dataSet, MakeTag(0x0028, 0x0010)), MakeTag(0x0028, 0x0011));
-    if (spec.echoNumber)
-        dataSet.Text(MakeTag(0x0018, 0x0086), "IS", std::to_string(*spec.echoNumber));
-    if (!spec.imageType.empty())
+    if (imageSpec.echoNumber)
+        dataSet.Text(MakeTag(0x0018, 0x0086), "IS", std::to_string(*imageSpec.echoNumber));
+    if (!imageSpec.imageType.empty())
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0008))
-                      .Text(MakeTag(0x0008, 0x0008), "CS", Joined(spec.imageType));
-    if (!spec.seriesDate.empty())
+                      .Text(MakeTag(0x0008, 0x0008), "CS", Joined(imageSpec.imageType));
+    if (!imageSpec.seriesDate.empty())
         dataSet =
-            Without(dataSet, MakeTag(0x0008, 0x0021)).Text(MakeTag(0x0008, 0x0021), "DA", spec.seriesDate);
+            Without(dataSet, MakeTag(0x0008, 0x0021)).Text(MakeTag(0x0008, 0x0021), "DA", imageSpec.seriesDate);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0021));
-    if (!spec.seriesTime.empty())
+    if (!imageSpec.seriesTime.empty())
         dataSet =
-            Without(dataSet, MakeTag(0x0008, 0x0031)).Text(MakeTag(0x0008, 0x0031), "TM", spec.seriesTime);
+            Without(dataSet, MakeTag(0x0008, 0x0031)).Text(MakeTag(0x0008, 0x0031), "TM", imageSpec.seriesTime);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0031));
     authoring::CPrivateBlockWriter block;
-    if (spec.imageProgr)
-        block.Add("Image_Progr", dcm::Variant::Int16(static_cast<std::int16_t>(*spec.imageProgr)));
-    if (spec.numberOfEchos)
-        block.Add("Number_of_Echos", dcm::Variant::Int32(*spec.numberOfEchos));
-    if (spec.imageProgr || spec.numberOfEchos)
+    if (imageSpec.imageProgr)
+        block.Add("Image_Progr", dcm::Variant::Int16(static_cast<std::int16_t>(*imageSpec.imageProgr)));
+    if (imageSpec.numberOfEchos)
+        block.Add("Number_of_Echos", dcm::Variant::Int32(*imageSpec.numberOfEchos));
+    if (imageSpec.imageProgr || imageSpec.numberOfEchos)
         dataSet.PrivateBlock(block.Finish());
     dataSet.Sort();
     authoring::FileOptions options;

@@ -61,7 +61,7 @@ private:
 };
 
 // The file of one image as the writer makes it.
-std::vector<std::uint8_t> ImageFile(const ImageSpec& spec, const std::string& seriesUid,
+std::vector<std::uint8_t> ImageFile(const ImageSpec& imageSpec, const std::string& seriesUid,
                                     const std::string& sopInstanceUid, int imageNumber);
 
 } // namespace documenttest

@@ -36,11 +36,11 @@ private:
 };
 
 ImageSpec Echo(int progr, int echo) {
-    ImageSpec spec;
-    spec.imageProgr = progr;
-    spec.numberOfEchos = 2;
-    spec.echoNumber = echo;
-    return spec;
+    ImageSpec imageSpec;
+    imageSpec.imageProgr = progr;
+    imageSpec.numberOfEchos = 2;
+    imageSpec.echoNumber = echo;
+    return imageSpec;
 }
 
 TEST(SeriesLoading, ImagesArriveInFileOrderAsTheyAreRead) {
@@ -48,9 +48,9 @@ TEST(SeriesLoading, ImagesArriveInFileOrderAsTheyAreRead) {
     // Sizes differ so that the files do not take the same time.
     std::vector<ImageSpec> specs;
     for (int size : {64, 4, 32, 8, 16}) {
-        ImageSpec spec;
-        spec.rows = spec.columns = size;
-        specs.push_back(spec);
+        ImageSpec imageSpec;
+        imageSpec.rows = imageSpec.columns = size;
+        specs.push_back(imageSpec);
     }
     const auto paths = medium.AddSeries("1.1", specs);
     CRecordingUiServices ui;
@@ -218,10 +218,10 @@ TEST(SeriesLoading, ImagesArrivingLaterTakeTheChangesMadeMeanwhile) {
     CTestSeriesMedium medium;
     std::vector<ImageSpec> specs;
     for (int centre : {100, 200, 300, 400}) {
-        ImageSpec spec;
-        spec.rows = spec.columns = 16;
-        spec.windowCentre = centre;
-        specs.push_back(spec);
+        ImageSpec imageSpec;
+        imageSpec.rows = imageSpec.columns = 16;
+        imageSpec.windowCentre = centre;
+        specs.push_back(imageSpec);
     }
     const auto paths = medium.AddSeries("1.1", specs);
     CRecordingUiServices ui;

@@ -14,19 +14,19 @@ using documenttest::ImageSpec;
 
 constexpr const char* kSeries = "1.2.826.0.1.3680043.9.7433.3.1";
 
-std::unique_ptr<dcm::CDicomImage> LoadSpec(const ImageSpec& spec) {
+std::unique_ptr<dcm::CDicomImage> LoadSpec(const ImageSpec& imageSpec) {
     auto image = std::make_unique<dcm::CDicomImage>();
-    const auto bytes = documenttest::ImageFile(spec, kSeries, "1.2.3.4", 1);
+    const auto bytes = documenttest::ImageFile(imageSpec, kSeries, "1.2.3.4", 1);
     EXPECT_TRUE(image->LoadBuffer(bytes, dcm::BuiltinDictionary()));
     return image;
 }
 
 ImageSpec Progr(int progr, std::optional<int> echoes, std::optional<int> echo = std::nullopt) {
-    ImageSpec spec;
-    spec.imageProgr = progr;
-    spec.numberOfEchos = echoes;
-    spec.echoNumber = echo;
-    return spec;
+    ImageSpec imageSpec;
+    imageSpec.imageProgr = progr;
+    imageSpec.numberOfEchos = echoes;
+    imageSpec.echoNumber = echo;
+    return imageSpec;
 }
 
 TEST(SeriesOrder, SliceIndexDividesByTheEchoesAndCountsNoneAsOne) {

@@ -193,11 +193,11 @@ TEST_F(ImageView, MillimetresAndPixelsRoundTrip) {
 TEST_F(ImageView, OrderCommandsRouteToTheDocument) {
     std::vector<documenttest::ImageSpec> specs;
     for (int progr = 0; progr < 6; ++progr) {
-        documenttest::ImageSpec spec;
-        spec.imageProgr = progr;
-        spec.numberOfEchos = 2;
-        spec.echoNumber = progr % 2 + 1;
-        specs.push_back(spec);
+        documenttest::ImageSpec imageSpec;
+        imageSpec.imageProgr = progr;
+        imageSpec.numberOfEchos = 2;
+        imageSpec.echoNumber = progr % 2 + 1;
+        specs.push_back(imageSpec);
     }
     const auto paths = medium.AddSeries("1.4", specs);
     CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);

@@ -282,8 +282,8 @@ TEST_F(SeriesWindow, ASeriesKeepsLoadingIntoTheGridAndClosingStopsIt) {
 TEST_F(SeriesWindow, ASeriesWithoutAnImageOpensNoWindow) {
     // Files that read as DICOM but cannot be shown (no Rows or Columns).
     std::vector<documenttest::ImageSpec> specs(2);
-    for (auto& spec : specs)
-        spec.withSize = false;
+    for (auto& imageSpec : specs)
+        imageSpec.withSize = false;
     const auto paths = medium.AddSeries("1.8", specs);
     EXPECT_EQ(host.Open(&medium.Catalogue(), paths[0]), nullptr);
     ASSERT_EQ(host.ui.Messages().size(), 1u);

@@ -51,10 +51,10 @@ CChildFrame* CTestMainWindow::Open(const CMediaCatalogue* catalogue, const std::
 std::vector<documenttest::ImageSpec> Images(int count, int size) {
     std::vector<documenttest::ImageSpec> specs;
     for (int i = 0; i < count; ++i) {
-        documenttest::ImageSpec spec;
-        spec.rows = spec.columns = size;
-        spec.windowCentre = 100 + 10 * i;
-        specs.push_back(spec);
+        documenttest::ImageSpec imageSpec;
+        imageSpec.rows = imageSpec.columns = size;
+        imageSpec.windowCentre = 100 + 10 * i;
+        specs.push_back(imageSpec);
     }
     return specs;
 }
