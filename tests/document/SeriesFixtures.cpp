@@ -45,7 +45,8 @@ std::vector<std::uint8_t> ImageFile(const ImageSpec& imageSpec, const std::strin
         params.windowCenter = *imageSpec.windowCentre;
     authoring::CDataSetBuilder dataSet = authoring::MakeImageDataSet(params);
     if (imageSpec.pixelDataOverride)
-        dataSet = Without(dataSet, dcm::tags::PixelData).OW(dcm::tags::PixelData, *imageSpec.pixelDataOverride);
+        dataSet =
+            Without(dataSet, dcm::tags::PixelData).OW(dcm::tags::PixelData, *imageSpec.pixelDataOverride);
     if (!imageSpec.withPixelData)
         dataSet = Without(dataSet, dcm::tags::PixelData);
     if (!imageSpec.withSize)
@@ -56,13 +57,13 @@ std::vector<std::uint8_t> ImageFile(const ImageSpec& imageSpec, const std::strin
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0008))
                       .Text(MakeTag(0x0008, 0x0008), "CS", Joined(imageSpec.imageType));
     if (!imageSpec.seriesDate.empty())
-        dataSet =
-            Without(dataSet, MakeTag(0x0008, 0x0021)).Text(MakeTag(0x0008, 0x0021), "DA", imageSpec.seriesDate);
+        dataSet = Without(dataSet, MakeTag(0x0008, 0x0021))
+                      .Text(MakeTag(0x0008, 0x0021), "DA", imageSpec.seriesDate);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0021));
     if (!imageSpec.seriesTime.empty())
-        dataSet =
-            Without(dataSet, MakeTag(0x0008, 0x0031)).Text(MakeTag(0x0008, 0x0031), "TM", imageSpec.seriesTime);
+        dataSet = Without(dataSet, MakeTag(0x0008, 0x0031))
+                      .Text(MakeTag(0x0008, 0x0031), "TM", imageSpec.seriesTime);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0031));
     authoring::CPrivateBlockWriter block;
