@@ -23,6 +23,7 @@
 #include "display/widgets/CPixraScoutView.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -144,25 +145,6 @@ TEST_F(SeriesFromTree, AnOpenSeriesIsActivatedAndAnotherOpensBesideIt) {
     EXPECT_TRUE(m_ui.Messages().empty());
 }
 
-// Makes the C library's numbers take a decimal comma, as QApplication does from a German
-// environment; the locale is built into a scratch folder when the system has none.
-bool UseCommaDecimalCLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "it_IT.UTF-8", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name))
-            return true;
-    // Built before the first look-up there: the C library remembers a locale it did not find.
-    const auto folder = std::filesystem::temp_directory_path() / "pixra-app-locales";
-    const auto locale = folder / "de_DE.UTF-8";
-    if (!std::filesystem::exists(locale / "LC_NUMERIC")) {
-        std::filesystem::create_directories(folder);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + locale.string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == -1)
-            return false;
-    }
-    ::setenv("LOCPATH", folder.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
 std::string Formatted(double value) {
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -173,7 +155,7 @@ class CommaDecimalLocale : public SeriesFromTree {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        if (!UseCommaDecimalCLocale() || Formatted(5.0) != "5,0") {
+        if (!testsupport::UseCommaDecimalCLocale() || Formatted(5.0) != "5,0") {
             std::setlocale(LC_NUMERIC, "C");
             GTEST_SKIP() << "no comma-decimal C locale could be made on this machine";
         }

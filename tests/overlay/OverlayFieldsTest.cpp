@@ -12,12 +12,13 @@
 #include <filesystem>
 #include <string>
 
+#include "annotate/Text1252.h"
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/OverlayFields.h"
-#include "annotate/Text1252.h"
 #include "authoring/CPrivateBlockWriter.h"
 #include "tests/display/DisplayFixtures.h"
 #include "tests/overlay/OverlayFixtures.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -192,26 +193,10 @@ TEST(FieldTableNames, PatientNameWithoutGivenName) {
 
 // A locale whose numbers take a decimal comma, for the C library; built from the
 // system's locale sources when none is installed.
-bool UseCommaDecimalCLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "it_IT.UTF-8", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name))
-            return true;
-    const auto folder = std::filesystem::temp_directory_path() / "pixra-overlay-locales";
-    std::filesystem::create_directories(folder);
-    setenv("LOCPATH", folder.c_str(), 1);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        return true;
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == -1)
-        return false;
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
 TEST_F(FieldTable, NumbersKeepTheirPointUnderACommaDecimalLocale) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const bool cLocale = UseCommaDecimalCLocale();
+    const bool cLocale = testsupport::UseCommaDecimalCLocale();
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 5.0);
     ExpectFields({{"Slice_Tickness", "5.0"},
@@ -262,9 +247,9 @@ TEST_P(PositionIndicators, LettersFollowPlaneAndOrientation) {
 
 INSTANTIATE_TEST_SUITE_P(Overlay, PositionIndicators,
                          testing::Combine(testing::ValuesIn(kPlanes), testing::Range(0, 8)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_orientation" +
-                                    std::to_string(std::get<1>(info.param));
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_orientation" +
+                                    std::to_string(std::get<1>(test.param));
                          });
 
 TEST(PositionIndicatorFields, AxialImageShownRotatedAndMirrored) {
