@@ -66,6 +66,9 @@ std::vector<std::uint8_t> ImageFile(const ImageSpec& imageSpec, const std::strin
                       .Text(MakeTag(0x0008, 0x0031), "TM", imageSpec.seriesTime);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0031));
+    dataSet = Without(dataSet, MakeTag(0x0010, 0x0010));
+    if (!imageSpec.patientName.empty())
+        dataSet.Text(MakeTag(0x0010, 0x0010), "PN", imageSpec.patientName);
     authoring::CPrivateBlockWriter block;
     if (imageSpec.imageProgr)
         block.Add("Image_Progr", dcm::Variant::Int16(static_cast<std::int16_t>(*imageSpec.imageProgr)));

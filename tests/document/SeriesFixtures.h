@@ -24,8 +24,9 @@ struct ImageSpec {
     std::optional<int> numberOfEchos;
     std::optional<int> echoNumber;
     std::vector<std::string> imageType;
-    std::string seriesDate; // "YYYYMMDD"
-    std::string seriesTime; // "HHMMSS"
+    std::string seriesDate;  // "YYYYMMDD"
+    std::string seriesTime;  // "HHMMSS"
+    std::string patientName; // empty: none
     std::optional<int> windowCentre;
     bool withPixelData = true;
     bool withSize = true;

@@ -2,7 +2,9 @@
 // next and previous series, scout slots and loading while the window is open.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 
@@ -100,7 +102,7 @@ TEST_P(Browsing, FollowsTheRefillRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Browsing, ::testing::ValuesIn(kBrowseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SeriesWindow, ABrowsingKeyIsHandledOnceAndMayDeleteItsView) {
     CChildFrame* frame = Open(6);
@@ -248,12 +250,31 @@ TEST_F(SeriesWindow, OnlyShownImagesKeepTheirCaches) {
         EXPECT_FALSE(frame->GetDocument().GetImage(i)->state().HoldsCaches()) << i;
 }
 
-TEST_F(SeriesWindow, TitleNamesThePatientAndFallsBackToTheSeries) {
-    CChildFrame* frame = Open(1);
-    // The fixture's images carry no Patient Name: the series names the window.
-    const QString title = frame->windowTitle();
-    EXPECT_FALSE(title.isEmpty());
-    EXPECT_EQ(title, frame->ComputeTitle());
+TEST_F(SeriesWindow, TitleNamesThePatientAndTheSeriesDateTime) {
+    struct TitleCase {
+        const char* uid;
+        std::string name, date, time;
+        QString expected;
+    };
+    const QString when =
+        QLocale::system().toString(QDateTime(QDate(2024, 3, 15), QTime(10, 35, 0)), QLocale::ShortFormat);
+    const TitleCase cases[] = {
+        {"1.20", "DOE^JANE", "20240315", "103500", QStringLiteral("DOE JANE (%1)").arg(when)},
+        // Without a date there is no instant to show (never 30 December 1899).
+        {"1.21", "DOE^JANE", "", "103500", QStringLiteral("DOE JANE (1.21)")},
+        {"1.22", "DOE^JANE", "20240231", "103500", QStringLiteral("DOE JANE (1.22)")},
+        {"1.23", "", "20240315", "103500", QStringLiteral("1.23")},
+    };
+    for (const TitleCase& c : cases) {
+        auto images = Images(1);
+        images[0].patientName = c.name;
+        images[0].seriesDate = c.date;
+        images[0].seriesTime = c.time;
+        const auto paths = medium.AddSeries(c.uid, images);
+        CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
+        ASSERT_NE(frame, nullptr) << c.uid;
+        EXPECT_EQ(frame->windowTitle(), c.expected) << c.uid;
+    }
 }
 
 TEST_F(SeriesWindow, ASeriesKeepsLoadingIntoTheGridAndClosingStopsIt) {
