@@ -59,6 +59,16 @@ void DrawIfAny(const CDrawContext& context, const std::optional<CRegionStatistic
         statistics::DrawLabels(context.painter, anchor, *stats);
 }
 
+// The label of a rectangle or ellipse region, at the outline's top-right corner.
+template <typename Region>
+void DrawBoxLabel(const CDrawContext& context, const CDoubleRect& corners, const Region& region) {
+    if (context.image == nullptr)
+        return;
+    if (const auto outline = RectOutline(*context.image, corners))
+        DrawIfAny(context, region.Statistics(*context.image),
+                  statistics::PixelToScreen(*context.image, context.mapper, (*outline)[1]));
+}
+
 } // namespace
 
 std::optional<CRegionStatistics> CStatisticalRect::Statistics(const CRegionImage& image) const {
@@ -72,12 +82,7 @@ std::optional<CRegionStatistics> CStatisticalRect::Statistics(const CRegionImage
 
 void CStatisticalRect::Draw(const CDrawContext& context) {
     CTrackRect::Draw(context);
-    if (context.image == nullptr)
-        return;
-    const auto outline = RectOutline(*context.image, m_corners);
-    if (outline)
-        DrawIfAny(context, Statistics(*context.image),
-                  statistics::PixelToScreen(*context.image, context.mapper, (*outline)[1]));
+    DrawBoxLabel(context, m_corners, *this);
 }
 
 std::optional<CRegionStatistics> CStatisticalOval::Statistics(const CRegionImage& image) const {
@@ -91,12 +96,7 @@ std::optional<CRegionStatistics> CStatisticalOval::Statistics(const CRegionImage
 
 void CStatisticalOval::Draw(const CDrawContext& context) {
     CTrackOval::Draw(context);
-    if (context.image == nullptr)
-        return;
-    const auto outline = RectOutline(*context.image, m_corners);
-    if (outline)
-        DrawIfAny(context, Statistics(*context.image),
-                  statistics::PixelToScreen(*context.image, context.mapper, (*outline)[1]));
+    DrawBoxLabel(context, m_corners, *this);
 }
 
 std::optional<CRegionStatistics> CStatisticalManual::Statistics(const CRegionImage& image) const {

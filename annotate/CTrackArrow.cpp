@@ -79,12 +79,8 @@ void CTrackArrow::BeginTrack(CPoint press, bool isNew, const CTrackContext& cont
 }
 
 TrackStatus CTrackArrow::TrackEvent(const CTrackEvent& event, const CTrackContext&) {
-    if (const auto status = CommonTrackEvent(event))
+    if (const auto status = DragTrackEvent(event))
         return *status;
-    if (event.kind == TrackEventKind::Release && event.button == TrackButton::Left)
-        return TrackStatus::Finished;
-    if (event.kind != TrackEventKind::Move)
-        return TrackStatus::Tracking;
     // A new arrow follows the first move and every third one after it, so that its
     // aim comes from a movement of some length.
     if (m_isNew && m_moves++ % 3 != 0)

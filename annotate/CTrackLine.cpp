@@ -46,12 +46,8 @@ void CTrackLine::BeginTrack(CPoint press, bool isNew, const CTrackContext& conte
 }
 
 TrackStatus CTrackLine::TrackEvent(const CTrackEvent& event, const CTrackContext& context) {
-    if (const auto status = CommonTrackEvent(event))
+    if (const auto status = DragTrackEvent(event))
         return *status;
-    if (event.kind == TrackEventKind::Release && event.button == TrackButton::Left)
-        return TrackStatus::Finished;
-    if (event.kind != TrackEventKind::Move)
-        return TrackStatus::Tracking;
     switch (m_grab) {
     case Grab::Start:
         m_screenStart = event.pos;

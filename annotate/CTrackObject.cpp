@@ -40,6 +40,16 @@ std::optional<TrackStatus> CTrackObject::CommonTrackEvent(const CTrackEvent& eve
     return std::nullopt;
 }
 
+std::optional<TrackStatus> CTrackObject::DragTrackEvent(const CTrackEvent& event) const {
+    if (const auto status = CommonTrackEvent(event))
+        return status;
+    if (event.kind == TrackEventKind::Release && event.button == TrackButton::Left)
+        return TrackStatus::Finished;
+    if (event.kind != TrackEventKind::Move)
+        return TrackStatus::Tracking;
+    return std::nullopt;
+}
+
 bool CTrackObject::HitsHandle(CPoint centre, CPoint point) {
     const CRect r = HandleRect(centre).Inflated(3);
     return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;

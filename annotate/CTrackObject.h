@@ -63,6 +63,9 @@ protected:
     // The events every object treats alike: a cancel, and a lost capture, which
     // cancels a creation and finishes an edit.
     std::optional<TrackStatus> CommonTrackEvent(const CTrackEvent& event) const;
+    // For objects drawn with one drag: the common events, then the left button's
+    // release finishes and anything but a move keeps tracking. None for a move.
+    std::optional<TrackStatus> DragTrackEvent(const CTrackEvent& event) const;
 
     bool m_selected = false;
     bool m_tracking = false;

@@ -53,12 +53,8 @@ void CTrackRect::BeginTrack(CPoint press, bool isNew, const CTrackContext& conte
 }
 
 TrackStatus CTrackRect::TrackEvent(const CTrackEvent& event, const CTrackContext& context) {
-    if (const auto status = CommonTrackEvent(event))
+    if (const auto status = DragTrackEvent(event))
         return *status;
-    if (event.kind == TrackEventKind::Release && event.button == TrackButton::Left)
-        return TrackStatus::Finished;
-    if (event.kind != TrackEventKind::Move)
-        return TrackStatus::Tracking;
     if (m_grab == Grab::Whole) {
         const int dx = event.pos.x - m_last.x, dy = event.pos.y - m_last.y;
         m_screen = m_screen.Offset(dx, dy);
