@@ -365,11 +365,8 @@ QString CChildFrame::ComputeTitle() const {
     const dcm::PersonNameParts parts = dcm::SplitPersonName(name);
     QString when = uid;
     const dcm::AutomationDate date = image.GetSeriesDateTime();
-    // A series without its date reads as the zero date (30 December 1899): no instant
-    // to show, so the series names the window as for an invalid one.
-    const bool hasDate = image.GetSeriesDate().valid && image.GetSeriesDate().value != 0.0;
     dcm::DateTimeParts t;
-    if (hasDate && date.valid && date.ToParts(t)) {
+    if (date.valid && date.ToParts(t)) {
         const QDateTime dateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
         when = QLocale::system().toString(dateTime, QLocale::ShortFormat);
     }

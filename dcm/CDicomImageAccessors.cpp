@@ -292,9 +292,10 @@ AutomationDate CDicomImage::GetSeriesDateTime() const {
     return Once(m_cache->seriesDateTime, [&] {
         // A part that does not convert (31 February, 25:00) makes the whole invalid:
         // the zero date or midnight in its place would be a plausible but false instant.
+        // So does a missing date, whose zero date would read as 30 December 1899.
         DateTimeParts date, time;
-        if (!GetSeriesDate().valid || !GetSeriesTime().valid || !GetSeriesDate().ToParts(date) ||
-            !GetSeriesTime().ToParts(time))
+        if (!First<CDicomTag_DA>(*this, t::SeriesDate) || !GetSeriesDate().valid || !GetSeriesTime().valid ||
+            !GetSeriesDate().ToParts(date) || !GetSeriesTime().ToParts(time))
             return AutomationDate{0.0, false};
         return AutomationDate::FromParts(date.year, date.month, date.day, time.hour, time.minute,
                                          time.second);

@@ -172,6 +172,7 @@ TEST(Image, SeriesDateTimeIsInvalidWhenAPartDoesNotConvert) {
         {"both convert", "20050131", "143005", true},
         {"31 February", "20050231", "143005", false},
         {"hour 25", "20050131", "250000", false},
+        {"no date", "", "143005", false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -108,9 +108,11 @@ TEST_F(LayoutEngine, TabForms) {
         {"none", "A<Tab></Tab>B", Advance("AB")},
         {"box before screen", "A<Tab Screen=\"30\" Box=\"0\"></Tab>B", Advance("AB")},
     };
-    for (const auto& c : cases)
-        if (std::string(c.name) != "box")
+    for (const auto& c : cases) {
+        if (std::string(c.name) != "box") {
             EXPECT_EQ(FirstBoxWidth(c.content), c.width) << c.name;
+        }
+    }
     // "Box" moves by the box's width as placed: half of a 60-pixel box.
     CLayoutEngine engine(m_cell, TwoLevels("<Box Visible=\"1\" Width=\"60%\" Height=\"20%\" TLX=\"0%\">"
                                            "<Tab Box=\"50\"></Tab>B</Box>"));
