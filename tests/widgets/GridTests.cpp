@@ -117,8 +117,9 @@ TEST(GridFormatCtrl, DraggingBelowGrowsByRowsUpToTheMaximum) {
         QMouseEvent move(QEvent::MouseMove, QPointF(below), QPointF(picker.mapToGlobal(below)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&picker, &move);
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(picker.rows(), 5);
+        }
     }
     EXPECT_EQ(picker.rows(), 10);
     EXPECT_EQ(picker.columns(), 5);
