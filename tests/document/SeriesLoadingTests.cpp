@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <new>
 #include <semaphore>
+#include <stdexcept>
 #include <thread>
 
 #include "display/CPixraDoc.h"
@@ -212,6 +215,37 @@ TEST(SeriesLoading, HugeDeclaredSizeInASmallFileShowsBlackWithoutAllocatingIt) {
     }
     EXPECT_EQ(doc.GetImage(0)->state().rows(), 65535);
     EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
+TEST(SeriesLoading, AFileWhoseReadingThrowsIsSkippedAndTheRestOfTheSeriesLoads) {
+    struct Case {
+        const char* name;
+        void (*fail)();
+    };
+    const Case cases[] = {
+        {"no memory for the file", [] { throw std::bad_alloc(); }},
+        {"any other error", [] { throw std::runtime_error("medium removed"); }},
+        {"not even an exception class", [] { throw 7; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSeriesMedium medium;
+        const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(3));
+        // Each file fits one chunk: the second chunk read is the second file's.
+        auto chunks = std::make_shared<std::atomic<int>>(0);
+        CSeriesLoaderOptions options;
+        options.afterChunk = [chunks, fail = c.fail](std::size_t) {
+            if (++*chunks == 2)
+                fail();
+        };
+        CRecordingUiServices ui;
+        CPixraDoc doc(&medium.Catalogue(), ui, options);
+        ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+        doc.WaitForLoad();
+        EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 3}));
+        EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{3, 3}));
+        EXPECT_TRUE(ui.Messages().empty());
+    }
 }
 
 TEST(SeriesLoading, ImagesArrivingLaterTakeTheChangesMadeMeanwhile) {
