@@ -248,6 +248,51 @@ TEST(SeriesLoading, AFileWhoseReadingThrowsIsSkippedAndTheRestOfTheSeriesLoads) 
     }
 }
 
+TEST(SeriesLoading, UnreadableSavedGraphicsAreReportedOncePerSeriesWhenTheirImageIsBuilt) {
+    CTestSeriesMedium medium;
+    ImageSpec broken;
+    broken.unreadableGraphics = true;
+    const auto first = medium.AddSeries("1.1", {ImageSpec{}, ImageSpec{}, broken, broken, ImageSpec{}});
+    medium.AddSeries("1.2", {ImageSpec{}, broken});
+    medium.AddSeries("1.3", {ImageSpec{}});
+    CRecordingUiServices ui;
+    CGate gate;
+    CPixraDoc doc(&medium.Catalogue(), ui, gate.Options());
+    int reports = 0;
+    gate.Release();
+    ASSERT_TRUE(doc.OnOpenDocument(first[0]));
+    doc.SetUnsupportedGraphicsReport([&reports] { ++reports; });
+    EXPECT_EQ(reports, 0);
+    gate.Release(2);
+    while (doc.GetImageCount() < 3)
+        doc.DeliverLoadedImages();
+    EXPECT_EQ(reports, 1); // with the image that has them, the load still under way
+    EXPECT_TRUE(doc.IsLoading());
+    // A series change that fails keeps the current series, reported already.
+    EXPECT_FALSE(doc.LoadSeries({(medium.Folder() / "missing").string()}, {}));
+    gate.Release(1000);
+    doc.WaitForLoad();
+    EXPECT_EQ(doc.GetImageCount(), 5);
+    EXPECT_EQ(reports, 1);
+    // Each series reached with Next or Previous Series is a series of its own.
+    const struct {
+        const char* name;
+        bool next;
+        int reports;
+    } steps[] = {
+        {"1.2, its second image", true, 2},
+        {"1.3, nothing to report", true, 2},
+        {"1.2 again", false, 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.next ? doc.ShowNextSeries() : doc.ShowPreviousSeries());
+        doc.WaitForLoad();
+        EXPECT_EQ(reports, step.reports);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST(SeriesLoading, ImagesArrivingLaterTakeTheChangesMadeMeanwhile) {
     CTestSeriesMedium medium;
     std::vector<ImageSpec> specs;
