@@ -122,6 +122,10 @@ void CPixraDocTemplate::InitialUpdateFrame(QMdiSubWindow* frame, CPixraDoc& docu
         if (QMdiArea* area = frame->mdiArea())
             area->setActiveSubWindow(frame);
     }
-    if (document.TakeUnsupportedGraphics())
-        (void)m_ui.ShowMessage(strings::kUnsupportedGraphics, MessageIcon::Warning, MessageButtons::Ok);
+    // From now on the document says so for each series it shows, whenever an image with
+    // such graphics is built (at once for those built already).
+    UiServices& ui = m_ui;
+    document.SetUnsupportedGraphicsReport([&ui] {
+        (void)ui.ShowMessage(strings::kUnsupportedGraphics, MessageIcon::Warning, MessageButtons::Ok);
+    });
 }

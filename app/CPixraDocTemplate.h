@@ -42,7 +42,8 @@ public:
     Confidence MatchDocType(const std::filesystem::path& path, CPixraDoc*& matchedDocument);
     // Opens the series of the file, or activates its open window; the window, or null.
     QMdiSubWindow* OpenDocumentFile(const std::filesystem::path& path);
-    // Shows the new window, then reports once when the series had graphics that cannot be shown.
+    // Shows the new window; from then on each series it shows reports once that it had
+    // saved graphics that cannot be shown.
     void InitialUpdateFrame(QMdiSubWindow* frame, CPixraDoc& document, bool makeVisible);
 
     // The open series documents, in the order they were opened.

@@ -25,6 +25,7 @@ void CPixraDoc::ShowNotDicom(const std::filesystem::path& path) {
 bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
     const CWaitCursor wait(m_ui);
     m_shownThisSeries.clear();
+    m_unsupportedGraphics = GraphicsReport::None;
     if (!std::ifstream(path, std::ios::binary)) {
         m_ui.ShowMessage(kFailedToOpenMessage, MessageIcon::Error, MessageButtons::Ok);
         return false;
@@ -73,6 +74,7 @@ bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std
     const CWaitCursor wait(m_ui);
     const auto shownBefore = m_shownThisSeries;
     m_shownThisSeries.clear();
+    const GraphicsReport graphicsBefore = std::exchange(m_unsupportedGraphics, GraphicsReport::None);
     auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles));
     Entries images;
     Entries referenced;
@@ -81,6 +83,7 @@ bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std
         // The current series stays, and so does what it already reported.
         m_collected.Clear();
         m_shownThisSeries = shownBefore;
+        m_unsupportedGraphics = graphicsBefore;
         m_progress = progressBefore;
         return false;
     }
@@ -128,8 +131,8 @@ std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> s
 std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::unique_ptr<dcm::CDicomImage> image) {
     try {
         auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights);
-        if (entry->state().TakeUnreadableFlags())
-            m_unsupportedGraphics = true;
+        if (entry->state().TakeUnreadableFlags() && m_unsupportedGraphics == GraphicsReport::None)
+            m_unsupportedGraphics = GraphicsReport::Pending;
         return entry;
     } catch (const dcm::CDicomException&) {
         // No Rows or Columns: nothing to show, skipped like a file that cannot be read.
@@ -251,9 +254,21 @@ void CPixraDoc::ReportCollected() {
         if (m_shownThisSeries.insert(message.text).second)
             messages.push_back(message);
     m_collected.Clear();
+    std::function<void()> reportGraphics;
+    if (m_unsupportedGraphics == GraphicsReport::Pending && m_reportUnsupportedGraphics) {
+        m_unsupportedGraphics = GraphicsReport::Reported;
+        reportGraphics = m_reportUnsupportedGraphics;
+    }
     // Nothing of the document is touched once a message box shows: closing the window
     // from its nested event loop may destroy the document.
     UiServices& ui = m_ui;
     for (const auto& message : messages)
         ui.ShowMessage(message.text, message.icon, message.buttons);
+    if (reportGraphics)
+        reportGraphics();
+}
+
+void CPixraDoc::SetUnsupportedGraphicsReport(std::function<void()> report) {
+    m_reportUnsupportedGraphics = std::move(report);
+    ReportCollected();
 }

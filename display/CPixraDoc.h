@@ -113,8 +113,12 @@ public:
     // The services the document reports through (the windows use the same).
     UiServices& Ui() const { return m_ui; }
 
-    // Whether an image had saved graphics that could not be read; clears the flag.
-    [[nodiscard]] bool TakeUnsupportedGraphics();
+    // Shows that an image of the series had saved graphics that cannot be read: called
+    // once per opened series (again for a series reached with Next or Previous Series)
+    // as soon as such an image is built, and at once when one already was. Set by the
+    // window's owner once the window shows; until then the report waits. It may run a
+    // nested event loop, so it must not reach the document.
+    void SetUnsupportedGraphicsReport(std::function<void()> report);
 
 private:
     using Entries = std::vector<std::unique_ptr<CSeriesImage>>;
@@ -131,8 +135,9 @@ private:
     // What the series-wide changes made so far give an image that arrives now.
     void ApplySeriesChanges(CImageState& state) const;
     void ForgetSeriesChanges();
-    // Shows what building states reported, each text once per opened series. Shows a
-    // message box, so callers do it last.
+    // Shows what building states reported, each text once per opened series, then the
+    // report of unreadable saved graphics when it is due. Shows message boxes, so
+    // callers do it last.
     void ReportCollected();
     void ShowNotDicom(const std::filesystem::path& path);
 
@@ -146,7 +151,11 @@ private:
     Entries m_images;
     Entries m_referencedImages;
     SeriesOrderMode m_orderMode = SeriesOrderMode::BySlice;
-    bool m_unsupportedGraphics = false;
+    // Saved graphics that cannot be read, per opened series: none seen, seen and not
+    // yet reported, reported.
+    enum class GraphicsReport { None, Pending, Reported };
+    GraphicsReport m_unsupportedGraphics = GraphicsReport::None;
+    std::function<void()> m_reportUnsupportedGraphics;
     std::vector<CDocumentView*> m_views;
 
     // States report into this while being built; ReportCollected passes it on.

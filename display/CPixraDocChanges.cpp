@@ -135,7 +135,3 @@ CSeriesImage* CPixraDoc::GetReferencedImage(int index) const {
         return nullptr;
     return m_referencedImages[static_cast<std::size_t>(index)].get();
 }
-
-bool CPixraDoc::TakeUnsupportedGraphics() {
-    return std::exchange(m_unsupportedGraphics, false);
-}

@@ -97,7 +97,13 @@ void CSeriesLoader::Hand(CLoadedFile file) {
 void CSeriesLoader::Run(std::stop_token stop) {
     const auto readList = [&](const std::vector<std::string>& files, bool referenced) {
         for (std::size_t i = 0; i < files.size() && !stop.stop_requested(); ++i) {
-            CLoadedFile loaded = LoadOne(files[i], i, referenced, stop);
+            CLoadedFile loaded{i, referenced, nullptr};
+            try {
+                loaded = LoadOne(files[i], i, referenced, stop);
+            } catch (...) {
+                // Whatever one file throws (no memory for a huge listed file, say) makes
+                // it a file that cannot be read; nothing may leave the worker.
+            }
             if (stop.stop_requested())
                 return;
             Hand(std::move(loaded));

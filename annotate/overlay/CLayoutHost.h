@@ -1,6 +1,7 @@
 #pragma once
 // What the overlay engine asks of the cell it draws on: the image shown, its display
-// state, the cell's client rectangle and the view's own font.
+// state, the cell's client rectangle, the view's own font and how many images the
+// series shown has.
 
 #include <QFont>
 #include <QRect>
@@ -17,4 +18,6 @@ public:
     virtual const CImageState* GetCurrentImageState() const = 0;      // none -> nullptr
     virtual QRect GetLayoutClientRect() const = 0;                    // the cell's client rect (0,0,w,h)
     virtual QFont HostFont() const = 0;                               // the view's window font
+    // A host that shows a single file shows a series of that one image.
+    virtual int GetSeriesImageCount() const { return 1; }
 };

@@ -26,6 +26,7 @@ struct CFieldSource {
     const dcm::CDicomImage& image;
     const CImageState& state;
     const QRect& client;
+    int seriesImages;
 };
 
 // printf's "%.Nf" without the C library's locale: always a point.
@@ -108,11 +109,23 @@ std::string Echoes(const dcm::CDicomImage& image) {
     return Int(echo) + "/" + Int(echoes);
 }
 
-std::string Slices(const dcm::CDicomImage& image) {
-    int progr = image.GetImageProgr();
-    if (progr == -1)
-        progr = 0;
-    const int images = image.GetImagesInAcquisition();
+std::string Slices(const dcm::CDicomImage& image, int seriesImages) {
+    const auto privateProgr = image.GetPrivateValue("Image_Progr");
+    const bool scannerNumbered = privateProgr && !privateProgr->IsAbsent();
+    int progr = 0;
+    int images = image.GetImagesInAcquisition();
+    if (scannerNumbered) {
+        progr = image.GetImageProgr();
+        if (progr == -1)
+            progr = 0;
+    } else {
+        // Files of other systems lack the scanner's number: the Instance Number counts
+        // from 1, and the series itself gives the total when the file does not.
+        const int number = image.GetImageNumber();
+        progr = number == -1 ? 0 : number - 1;
+        if (images == -1)
+            images = seriesImages;
+    }
     const int echoes = image.GetNumberOfEchos();
     const long long position = echoes > 0 ? progr / echoes + 1 : progr + 1LL;
     // Without the number of images only the position can be told.
@@ -299,8 +312,9 @@ const std::unordered_map<std::string_view, FieldFunction>& FieldTable() {
         t["Patient_Age"] = [](const CFieldSource& s) { return PatientAge(s.image); };
         t["Station_Name"] = text(&I::GetStationName);
         t["Sys_Serial_Num"] = text(&I::GetDeviceSerialNumber);
-        t["Short_Slices"] =
-            t["Slice_Progr_On_Series"] = [](const CFieldSource& s) { return Slices(s.image); };
+        t["Short_Slices"] = t["Slice_Progr_On_Series"] = [](const CFieldSource& s) {
+            return Slices(s.image, s.seriesImages);
+        };
         t["Sequence_Name"] = text(&I::GetSequenceName);
         t["Image_Number"] = [](const CFieldSource& s) { return Int(s.image.GetImageNumber()); };
         t["Scan_Time"] = [](const CFieldSource& s) { return ScanTime(s.image); };
@@ -364,7 +378,7 @@ CScreenLetters PositionLetters(const CVector3& row, const CVector3& column, int 
 }
 
 std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& state, const QRect& client,
-                              std::string_view field) {
+                              int seriesImages, std::string_view field) {
     std::size_t start = 0;
     while (start < field.size() && layout::IsWhiteSpace(field[start]))
         ++start;
@@ -377,7 +391,7 @@ std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& 
     if (it == table.end())
         return "Unknown Dicom Tag " + std::string(field);
     try {
-        return it->second(CFieldSource{image, state, client});
+        return it->second(CFieldSource{image, state, client, seriesImages});
     } catch (const dcm::CDicomException&) {
         return {};
     }

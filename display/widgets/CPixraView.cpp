@@ -190,6 +190,10 @@ QFont CPixraView::HostFont() const {
     return OverlayFont("Verdana", 13);
 }
 
+int CPixraView::GetSeriesImageCount() const {
+    return m_document.GetImageCount();
+}
+
 void CPixraView::SetOverlayMode(int mode, int cap) {
     m_overlay->SetOverlayMode(mode, cap);
     m_overlay->ChooseLevel();
@@ -302,9 +306,11 @@ void CPixraView::resizeEvent(QResizeEvent* event) {
 void CPixraView::OnUpdate(CDocumentView*, UpdateHint hint) {
     switch (hint) {
     case UpdateHint::LoadProgress:
-    case UpdateHint::LoadFinished:
     case UpdateHint::ReferencedImagesAdded:
         return;
+    case UpdateHint::LoadFinished:
+        // The series is whole now: an overlay that counts its images shows the total.
+        break;
     case UpdateHint::ImagesAdded:
         // Only a cell that was waiting for its image changes.
         if (m_levelChosenFor == GetCurrentImageState())

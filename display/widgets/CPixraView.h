@@ -145,6 +145,7 @@ private:
     // CLayoutHost
     QRect GetLayoutClientRect() const override;
     QFont HostFont() const override;
+    int GetSeriesImageCount() const override;
 
     // Fits the shown image when nothing has fitted it yet (the first image to arrive).
     void FitIfPending(CImageState& state, QSize deviceCell);

@@ -92,6 +92,7 @@ QImage RenderExportPicture(const CExportCell& cell) {
     host.SetImageState(&state);
     host.SetClientRect(QRect(QPoint(0, 0), kExportSize));
     host.SetFont(cell.font);
+    host.SetSeriesImageCount(cell.seriesImages);
     CLayoutEngine overlay(host, cell.layoutText);
     overlay.LoadLayouts();
     overlay.SetOverlayMode(cell.overlayMode, cell.levelCap);
@@ -142,6 +143,7 @@ bool SaveImageAs(QWidget* parent, UiServices& ui, CPixraDoc& document, int image
         CExportCell cell =
             DefaultExportCell(entry != nullptr ? &entry->state() : nullptr, overlayMode, levelCap);
         cell.annotations = annotations;
+        cell.seriesImages = document.GetImageCount();
         return RenderExportPicture(cell);
     };
     return SaveCellAs(parent, ui, steps);

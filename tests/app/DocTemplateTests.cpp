@@ -14,6 +14,7 @@
 #include "display/CPixraDoc.h"
 #include "display/CRecordingUiServices.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/document/SeriesFixtures.h"
 
 namespace {
 
@@ -117,6 +118,30 @@ TEST_F(DocTemplate, FilesThatMakeNoSeriesOpenNothingAndSaySo) {
     }
     EXPECT_EQ(m_framesMade, 0);
     EXPECT_TRUE(m_frame->SeriesWindows().isEmpty());
+}
+
+TEST_F(DocTemplate, UnreadableSavedGraphicsAreReportedOnceForEachSeriesTheWindowShows) {
+    documenttest::CTestSeriesMedium series;
+    documenttest::ImageSpec broken;
+    broken.unreadableGraphics = true;
+    const auto first = series.AddSeries("1.1", {broken, {}, broken});
+    series.AddSeries("1.2", {{}, broken});
+    m_app.DocTemplate().SetDocumentFactory(
+        [&] { return std::make_unique<CPixraDoc>(&series.Catalogue(), m_ui); });
+    const CRecordingUiServices::Message unsupported{strings::kUnsupportedGraphics, MessageIcon::Warning,
+                                                    MessageButtons::Ok};
+    QMdiSubWindow* frame = Open(first[0]);
+    ASSERT_NE(frame, nullptr);
+    // The first image's report waited for the window; the third image's made no second.
+    EXPECT_EQ(m_ui.Messages(), (std::vector{unsupported}));
+    // The next series reports when its second image arrives.
+    CPixraDoc* document = m_app.DocTemplate().Documents().at(0);
+    ASSERT_TRUE(document->ShowNextSeries());
+    EXPECT_EQ(m_ui.Messages().size(), 1u);
+    document->WaitForLoad();
+    EXPECT_EQ(m_ui.Messages(), (std::vector{unsupported, unsupported}));
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "annotate/archive/ArchiveText.h"
 #include "authoring/CPrivateBlockWriter.h"
 #include "authoring/media/IndexWriter.h"
 #include "dcm/Tag.h"
@@ -74,7 +75,11 @@ std::vector<std::uint8_t> ImageFile(const ImageSpec& imageSpec, const std::strin
         block.Add("Image_Progr", dcm::Variant::Int16(static_cast<std::int16_t>(*imageSpec.imageProgr)));
     if (imageSpec.numberOfEchos)
         block.Add("Number_of_Echos", dcm::Variant::Int32(*imageSpec.numberOfEchos));
-    if (imageSpec.imageProgr || imageSpec.numberOfEchos)
+    if (imageSpec.unreadableGraphics) {
+        const std::uint8_t oneObjectMissing[] = {1, 0, 0, 0}; // DWORD count 1, then nothing
+        block.Add("SuperImposedData", dcm::Variant::WideString(EncodeArchiveText(oneObjectMissing)));
+    }
+    if (imageSpec.imageProgr || imageSpec.numberOfEchos || imageSpec.unreadableGraphics)
         dataSet.PrivateBlock(block.Finish());
     dataSet.Sort();
     authoring::FileOptions options;

@@ -32,6 +32,8 @@ struct ImageSpec {
     bool withSize = true;
     // Written as the pixel data instead of the image's samples (a damaged file).
     std::optional<std::vector<std::uint16_t>> pixelDataOverride;
+    // Saved measurements that end before their one object: they cannot be read.
+    bool unreadableGraphics = false;
 };
 
 // A medium in a scratch folder: one patient, one study, series added in order.

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <new>
 #include <semaphore>
+#include <stdexcept>
 #include <thread>
 
 #include "display/CPixraDoc.h"
@@ -212,6 +215,82 @@ TEST(SeriesLoading, HugeDeclaredSizeInASmallFileShowsBlackWithoutAllocatingIt) {
     }
     EXPECT_EQ(doc.GetImage(0)->state().rows(), 65535);
     EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
+TEST(SeriesLoading, AFileWhoseReadingThrowsIsSkippedAndTheRestOfTheSeriesLoads) {
+    struct Case {
+        const char* name;
+        void (*fail)();
+    };
+    const Case cases[] = {
+        {"no memory for the file", [] { throw std::bad_alloc(); }},
+        {"any other error", [] { throw std::runtime_error("medium removed"); }},
+        {"not even an exception class", [] { throw 7; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSeriesMedium medium;
+        const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(3));
+        // Each file fits one chunk: the second chunk read is the second file's.
+        auto chunks = std::make_shared<std::atomic<int>>(0);
+        CSeriesLoaderOptions options;
+        options.afterChunk = [chunks, fail = c.fail](std::size_t) {
+            if (++*chunks == 2)
+                fail();
+        };
+        CRecordingUiServices ui;
+        CPixraDoc doc(&medium.Catalogue(), ui, options);
+        ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+        doc.WaitForLoad();
+        EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 3}));
+        EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{3, 3}));
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+}
+
+TEST(SeriesLoading, UnreadableSavedGraphicsAreReportedOncePerSeriesWhenTheirImageIsBuilt) {
+    CTestSeriesMedium medium;
+    ImageSpec broken;
+    broken.unreadableGraphics = true;
+    const auto first = medium.AddSeries("1.1", {ImageSpec{}, ImageSpec{}, broken, broken, ImageSpec{}});
+    medium.AddSeries("1.2", {ImageSpec{}, broken});
+    medium.AddSeries("1.3", {ImageSpec{}});
+    CRecordingUiServices ui;
+    CGate gate;
+    CPixraDoc doc(&medium.Catalogue(), ui, gate.Options());
+    int reports = 0;
+    gate.Release();
+    ASSERT_TRUE(doc.OnOpenDocument(first[0]));
+    doc.SetUnsupportedGraphicsReport([&reports] { ++reports; });
+    EXPECT_EQ(reports, 0);
+    gate.Release(2);
+    while (doc.GetImageCount() < 3)
+        doc.DeliverLoadedImages();
+    EXPECT_EQ(reports, 1); // with the image that has them, the load still under way
+    EXPECT_TRUE(doc.IsLoading());
+    // A series change that fails keeps the current series, reported already.
+    EXPECT_FALSE(doc.LoadSeries({(medium.Folder() / "missing").string()}, {}));
+    gate.Release(1000);
+    doc.WaitForLoad();
+    EXPECT_EQ(doc.GetImageCount(), 5);
+    EXPECT_EQ(reports, 1);
+    // Each series reached with Next or Previous Series is a series of its own.
+    const struct {
+        const char* name;
+        bool next;
+        int reports;
+    } steps[] = {
+        {"1.2, its second image", true, 2},
+        {"1.3, nothing to report", true, 2},
+        {"1.2 again", false, 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.next ? doc.ShowNextSeries() : doc.ShowPreviousSeries());
+        doc.WaitForLoad();
+        EXPECT_EQ(reports, step.reports);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST(SeriesLoading, ImagesArrivingLaterTakeTheChangesMadeMeanwhile) {

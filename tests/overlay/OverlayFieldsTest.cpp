@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "annotate/Text1252.h"
@@ -164,7 +165,6 @@ TEST(FieldTableAbsent, MissingValuesShowEmptyOrTheirDefaults) {
         {"Bed_Rotation", ""},   {"Number_of_Averages", ""},
         {"Quality_Factor", ""}, {"Acquisition_Matrix", "0*0"},
         {"Fov", "0*0"},         {"Number_of_Echos", "0"},
-        {"Short_Slices", "1"}, // images in acquisition absent
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine.GetFieldValue(c.field), c.value) << c.field;
@@ -180,6 +180,45 @@ TEST(FieldTableAbsent, SlicesWithoutEchoes) {
     CLayoutEngine engine(cell, std::string());
     EXPECT_EQ(engine.GetFieldValue("Slice_Progr_On_Series"), "6/20");
     EXPECT_EQ(engine.GetFieldValue("Echoes"), "2");
+}
+
+// The scanner's private number decides where a file has it; files of other systems count
+// from Instance Number, out of Images in Acquisition or else the series' image count.
+TEST(FieldTableAbsent, SliceFieldOfFilesWithAndWithoutTheScannersNumber) {
+    struct Case {
+        const char* name;
+        std::optional<int> imageProgr; // with Number_of_Echos 0
+        const char* instanceNumber;    // null: absent
+        const char* imagesInAcquisition;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"other system, total in the file", std::nullopt, "18", "130", "18/130"},
+        {"other system, total from the series", std::nullopt, "18", nullptr, "18/35"},
+        {"other system without Instance Number", std::nullopt, nullptr, nullptr, "1/35"},
+        {"scanner number, Instance Number ignored", 5, "18", "20", "6/20"},
+        {"scanner number without a total", 5, "18", nullptr, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dataSet = displaytest::Without(overlaytest::RichDataSet(), {0x00200013, 0x00201002});
+        if (c.instanceNumber)
+            dataSet.Text(0x00200013, "IS", c.instanceNumber);
+        if (c.imagesInAcquisition)
+            dataSet.Text(0x00201002, "IS", c.imagesInAcquisition);
+        if (c.imageProgr)
+            dataSet.PrivateBlock(
+                authoring::CPrivateBlockWriter()
+                    .Add("Number_of_Echos", dcm::Variant::Int32(0))
+                    .Add("Image_Progr", dcm::Variant::Int16(static_cast<std::int16_t>(*c.imageProgr)))
+                    .Finish());
+        dataSet.Sort();
+        CTestCell cell(dataSet);
+        cell.SetSeriesImageCount(35);
+        CLayoutEngine engine(cell, std::string());
+        EXPECT_EQ(engine.GetFieldValue("Slice_Progr_On_Series"), c.value);
+        EXPECT_EQ(engine.GetFieldValue("Short_Slices"), c.value);
+    }
 }
 
 TEST(FieldTableNames, PatientNameWithoutGivenName) {

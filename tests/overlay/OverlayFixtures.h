@@ -36,9 +36,11 @@ public:
     const CImageState* GetCurrentImageState() const override { return m_showImage ? m_state.get() : nullptr; }
     QRect GetLayoutClientRect() const override { return QRect(0, 0, m_width, m_height); }
     QFont HostFont() const override;
+    int GetSeriesImageCount() const override { return m_seriesImages; }
 
     void Resize(int width, int height);
     void ShowImage(bool show) { m_showImage = show; }
+    void SetSeriesImageCount(int count) { m_seriesImages = count; }
     CImageState& State() { return *m_state; }
 
 private:
@@ -49,6 +51,7 @@ private:
     int m_width;
     int m_height;
     bool m_showImage = true;
+    int m_seriesImages = 1;
 };
 
 } // namespace overlaytest

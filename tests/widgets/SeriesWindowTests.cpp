@@ -10,6 +10,7 @@
 
 #include <semaphore>
 
+#include "annotate/overlay/CLayoutEngine.h"
 #include "app/CCustomFormatDlg.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
@@ -298,6 +299,41 @@ TEST_F(SeriesWindow, ASeriesKeepsLoadingIntoTheGridAndClosingStopsIt) {
     frame->close();
     EXPECT_TRUE(ProcessUntil([&] { return guard.isNull(); }));
     QCoreApplication::processEvents();
+}
+
+// Counts the paints of a widget.
+class CPaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(SeriesWindow, ASliceFieldThatCountsTheSeriesShowsItsTotalOnceTheLoadEnds) {
+    // Files without the scanner's number and without Images in Acquisition.
+    const auto paths = medium.AddSeries("1.7", Images(3));
+    auto permits = std::make_shared<std::counting_semaphore<64>>(1);
+    CSeriesLoaderOptions options;
+    options.afterChunk = [permits](std::size_t) { permits->acquire(); };
+    CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0], false, options);
+    ASSERT_NE(frame, nullptr);
+    host.show();
+    CPixraView* view = frame->GetView(0, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Overlay().GetFieldValue("Slice_Progr_On_Series"), "1/1");
+    CPaintCounter counter;
+    QCoreApplication::processEvents();
+    view->installEventFilter(&counter);
+    permits->release(2);
+    ASSERT_TRUE(ProcessUntil([&] { return !frame->GetDocument().IsLoading(); }));
+    EXPECT_EQ(view->Overlay().GetFieldValue("Slice_Progr_On_Series"), "1/3");
+    // The cell that showed "1/1" paints again with the total.
+    EXPECT_TRUE(ProcessUntil([&] { return counter.paints > 0; }, 1000));
+    view->removeEventFilter(&counter);
 }
 
 TEST_F(SeriesWindow, ASeriesWithoutAnImageOpensNoWindow) {
