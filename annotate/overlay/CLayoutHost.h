@@ -18,6 +18,7 @@ public:
     virtual const CImageState* GetCurrentImageState() const = 0;      // none -> nullptr
     virtual QRect GetLayoutClientRect() const = 0;                    // the cell's client rect (0,0,w,h)
     virtual QFont HostFont() const = 0;                               // the view's window font
-    // A host that shows a single file shows a series of that one image.
-    virtual int GetSeriesImageCount() const { return 1; }
+    // The number of images of the series shown; -1 when the host does not know it (a
+    // file drawn on its own), so that no total is made up.
+    virtual int GetSeriesImageCount() const { return -1; }
 };

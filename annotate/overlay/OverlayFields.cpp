@@ -120,10 +120,11 @@ std::string Slices(const dcm::CDicomImage& image, int seriesImages) {
             progr = 0;
     } else {
         // Files of other systems lack the scanner's number: the Instance Number counts
-        // from 1, and the series itself gives the total when the file does not.
+        // from 1, and the series itself gives the total when the file does not. A number
+        // beyond the series' count (numbering with gaps) gets no total rather than a false one.
         const int number = image.GetImageNumber();
         progr = number == -1 ? 0 : number - 1;
-        if (images == -1)
+        if (images == -1 && seriesImages > 0 && progr < seriesImages)
             images = seriesImages;
     }
     const int echoes = image.GetNumberOfEchos();

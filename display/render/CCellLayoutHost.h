@@ -1,7 +1,7 @@
 #pragma once
 // The overlay engine's host for one image in one cell, as pixra-render and picture
 // export use it: the image shown, the cell's client rectangle, the host font and the
-// number of images of its series (1 for a file rendered on its own).
+// number of images of its series (unknown, -1, for a file rendered on its own).
 
 #include <QFont>
 #include <QRect>
@@ -27,5 +27,5 @@ private:
     const CImageState* m_state = nullptr;
     QRect m_clientRect;
     QFont m_font;
-    int m_seriesImages = 1;
+    int m_seriesImages = -1;
 };

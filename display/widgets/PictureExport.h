@@ -58,7 +58,7 @@ struct CExportCell {
     CCellAnnotations* annotations = nullptr;
     QFont font;             // the host font of the overlay and annotations
     std::string layoutText; // the overlay layout definition
-    int seriesImages = 1;   // the number of images of the series shown
+    int seriesImages = -1;  // the number of images of the series shown (-1: unknown)
 };
 // The cell's host font and the built-in layout.
 CExportCell DefaultExportCell(CImageState* state, int overlayMode, int levelCap);

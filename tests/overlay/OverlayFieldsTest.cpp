@@ -190,14 +190,17 @@ TEST(FieldTableAbsent, SliceFieldOfFilesWithAndWithoutTheScannersNumber) {
         std::optional<int> imageProgr; // with Number_of_Echos 0
         const char* instanceNumber;    // null: absent
         const char* imagesInAcquisition;
+        int seriesImages; // -1: the host does not know
         std::string value;
     };
     const Case cases[] = {
-        {"other system, total in the file", std::nullopt, "18", "130", "18/130"},
-        {"other system, total from the series", std::nullopt, "18", nullptr, "18/35"},
-        {"other system without Instance Number", std::nullopt, nullptr, nullptr, "1/35"},
-        {"scanner number, Instance Number ignored", 5, "18", "20", "6/20"},
-        {"scanner number without a total", 5, "18", nullptr, "6"},
+        {"other system, total in the file", std::nullopt, "18", "130", 35, "18/130"},
+        {"other system, total from the series", std::nullopt, "18", nullptr, 35, "18/35"},
+        {"other system without Instance Number", std::nullopt, nullptr, nullptr, 35, "1/35"},
+        {"other system, a file drawn on its own", std::nullopt, "18", nullptr, -1, "18"},
+        {"other system, numbered beyond the series", std::nullopt, "40", nullptr, 35, "40"},
+        {"scanner number, Instance Number ignored", 5, "18", "20", 35, "6/20"},
+        {"scanner number without a total", 5, "18", nullptr, 35, "6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +217,7 @@ TEST(FieldTableAbsent, SliceFieldOfFilesWithAndWithoutTheScannersNumber) {
                     .Finish());
         dataSet.Sort();
         CTestCell cell(dataSet);
-        cell.SetSeriesImageCount(35);
+        cell.SetSeriesImageCount(c.seriesImages);
         CLayoutEngine engine(cell, std::string());
         EXPECT_EQ(engine.GetFieldValue("Slice_Progr_On_Series"), c.value);
         EXPECT_EQ(engine.GetFieldValue("Short_Slices"), c.value);

@@ -51,7 +51,7 @@ private:
     int m_width;
     int m_height;
     bool m_showImage = true;
-    int m_seriesImages = 1;
+    int m_seriesImages = -1;
 };
 
 } // namespace overlaytest
