@@ -145,6 +145,7 @@ bool CMainFrame::Create(const CCreateOptions& options) {
     CreateScoutBar();
     CreateMenus();
     m_router->AddShortcutsTo(this);
+    m_router->ApplyAccelerators(false);
     m_router->UpdateActions();
     (void)m_ui.ShowMessage(strings::kDisclaimer, MessageIcon::Warning, MessageButtons::Ok);
     return true;

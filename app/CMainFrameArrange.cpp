@@ -131,6 +131,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     if (m_closing)
         return;
     UpdateMenuBar();
+    m_router->ApplyAccelerators(qobject_cast<CChildFrame*>(window) != nullptr);
     RecalcLayout();
     if (auto* child = qobject_cast<CChildFrame*>(window)) {
         const CLoadProgress progress = child->GetDocument().LoadProgress();
