@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
@@ -15,9 +16,13 @@
 #include <QToolButton>
 
 #include "app/AboutDialog.h"
+#include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
 #include "app/CMainFrame.h"
+#include "app/CPixraDocTemplate.h"
+#include "display/CPixraDoc.h"
 #include "display/CRecordingUiServices.h"
+#include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
 
 namespace {
@@ -41,8 +46,29 @@ protected:
         window->show();
         return window;
     }
+    // A real series window of the medium's series, read to the end.
+    CChildFrame* OpenSeries(char series) {
+        auto* window =
+            qobject_cast<CChildFrame*>(m_app.OpenDocumentFile(m_medium.MediumFile(m_app, series, 0)));
+        if (window)
+            window->GetDocument().WaitForLoad();
+        QCoreApplication::processEvents();
+        return window;
+    }
     void WaitForArrangement() { QTest::qWait(CMainFrame::kArrangeDelayMs + 50); }
     QRect Area() const { return m_frame->MdiArea()->viewport()->rect(); }
+    // A click as a hand makes it: the pointer comes, then presses and lets go.
+    static void Click(QWidget* widget, QPoint at) {
+        QTest::mouseMove(widget, at);
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    }
+    QToolButton* ToolButton(CommandId id) const {
+        for (auto* button : m_frame->MainToolBar()->findChildren<QToolButton*>())
+            if (button->defaultAction() == m_frame->Router().Action(id))
+                return button;
+        return nullptr;
+    }
 
     apptest::CTestMedium m_medium;
     CRecordingUiServices m_ui;
@@ -199,6 +225,54 @@ TEST_F(MainFrame, DraggingAWindowTurnsTheArrangementOff) {
     m_frame->Router().Execute(CommandId::WindowAutoArrange);
     EXPECT_TRUE(m_frame->autoArrange());
     EXPECT_EQ(first->geometry(), QRect(QPoint(0, 0), Area().size()));
+}
+
+// The tool bar's drop-down menus show what the Tools menu shows, and go with their window.
+TEST_F(MainFrame, DropDownMenusMatchTheToolsMenuAndCloseWithTheirWindow) {
+    CChildFrame* window = OpenSeries('A');
+    ASSERT_NE(window, nullptr);
+    QMenu* tools = nullptr;
+    for (QAction* title : m_frame->menuBar()->actions())
+        if (title->text() == QStringLiteral("&Tools"))
+            tools = title->menu();
+    ASSERT_NE(tools, nullptr);
+    auto items = [](const QMenu* menu) {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    };
+    struct Case {
+        CommandId button;
+        const char* submenu;
+    };
+    const Case cases[] = {{CommandId::Clip, "&Clip"},
+                          {CommandId::Rotation, "&Rotation"},
+                          {CommandId::Measure, "&Measure"},
+                          {CommandId::Statistic, "&Statistic"},
+                          {CommandId::ResetAll, "R&eset"}};
+    std::vector<QPointer<QMenu>> opened;
+    for (const Case& c : cases) {
+        auto* button = dynamic_cast<CDropDownToolButton*>(ToolButton(c.button));
+        ASSERT_NE(button, nullptr) << c.submenu;
+        Click(button, button->ArrowRect().center());
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr) << c.submenu;
+        const QMenu* submenu = nullptr;
+        for (const QAction* action : tools->actions())
+            if (action->menu() && action->text() == QString::fromLatin1(c.submenu))
+                submenu = action->menu();
+        ASSERT_NE(submenu, nullptr) << c.submenu;
+        EXPECT_EQ(items(popup), items(submenu)) << c.submenu;
+        QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.submenu;
+        opened.emplace_back(popup);
+    }
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(opened.begin(), opened.end(),
+                           [](const QPointer<QMenu>& menu) { return menu.isNull(); });
+    }));
 }
 
 TEST(AboutBox, ShowsTheReleaseTextOfTheIndexOrNothing) {
