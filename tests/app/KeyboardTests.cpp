@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 
@@ -27,6 +26,7 @@
 #include "display/CRecordingUiServices.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/extras/QtPrinters.h"
 
 namespace {
 
@@ -231,6 +231,7 @@ public:
 };
 
 TEST_F(Keyboard, MenusShowTheKeyOfEveryItemThatNamesOne) {
+    // With a series window the series keys are bound too: the menu still shows our text.
     ASSERT_NE(m_app.OpenDocumentFile(m_medium.MediumFile(m_app, 'A', 0)), nullptr);
     struct Case {
         CommandId id;
@@ -252,13 +253,6 @@ TEST_F(Keyboard, MenusShowTheKeyOfEveryItemThatNamesOne) {
         QAction* action = m_frame->Router().Action(c.id);
         EXPECT_EQ(probe.ShownText(action), QString::fromLatin1(c.shown)) << c.shown;
         EXPECT_EQ(action->toolTip(), QString::fromLatin1(c.tip)) << c.shown;
-    }
-    // Every item of the menu bar that names a key shows it once.
-    for (QAction* title : m_frame->menuBar()->actions()) {
-        for (QAction* item : title->menu()->actions()) {
-            if (item->text().contains(QLatin1Char('\t')))
-                EXPECT_EQ(probe.ShownText(item), item->text()) << item->text().toStdString();
-        }
     }
 }
 

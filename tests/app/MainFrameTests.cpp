@@ -24,6 +24,7 @@
 #include "display/CRecordingUiServices.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/extras/QtPrinters.h"
 
 namespace {
 
