@@ -41,8 +41,8 @@ public:
     static constexpr int kMaxRows = 10;
     static constexpr int kMaxColumns = 10;
 
-    // Takes an opened document (one image at least). The window starts with a 1 x 1
-    // layout showing image 0.
+    // Takes an opened document (one image at least; none for a new document). The window
+    // starts with a 1 x 1 layout showing image 0.
     // `delivery`, made before the document opened, keeps a progressive load running.
     CChildFrame(std::unique_ptr<CPixraDoc> document, CChildFrameHost& host, QWidget* parent = nullptr,
                 std::unique_ptr<CQueuedDelivery> delivery = {});

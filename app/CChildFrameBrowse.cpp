@@ -6,6 +6,7 @@
 
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
+#include "app/DropDownMenus.h"
 #include "display/CPixraDoc.h"
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
@@ -326,31 +327,13 @@ bool CChildFrame::OnUpdateCommand(CommandId id, CCommandState& state) {
 QMenu* CChildFrame::DropDownMenu(int menuId) {
     if (auto found = m_dropDowns.find(menuId); found != m_dropDowns.end() && found->second)
         return found->second;
-    static const std::map<int, std::vector<CommandId>> kMenus = {
-        {166,
-         {CommandId::ModeClipRectangle, CommandId::ModeClipCircle, CommandId::ModeClipManual,
-          CommandId::ResetClip}},
-        {168,
-         {CommandId::Mirror, CommandId::Flip, CommandId::Rotate90Left, CommandId::Rotate90Right,
-          CommandId::Rotate180, CommandId::ResetRotation}},
-        {169,
-         {CommandId::ModeDistance, CommandId::ModeAngle, CommandId::ModeText, CommandId::ModeArrow,
-          CommandId::DeleteMeasure, CommandId::ResetMeasure}},
-        {171,
-         {CommandId::ModeStatisticRectangle, CommandId::ModeStatisticOval, CommandId::ModeStatisticManual,
-          CommandId::DuplicateStatistic}},
-        {173,
-         {CommandId::ResetLut, CommandId::ResetZoomPan, CommandId::ResetRotation, CommandId::ResetMeasure,
-          CommandId::ResetClip, CommandId::ResetAll}},
-    };
-    const auto entry = kMenus.find(menuId);
-    if (entry == kMenus.end())
+    // A popup of its own that goes with this window; its commands route through the router
+    // as from the menu bar.
+    auto* menu = new QMenu(this);
+    if (!FillDropDownMenu(*menu, menuId, m_host.Router())) {
+        delete menu;
         return nullptr;
-    // Owned by the top-level window: the commands route as from its menu bar.
-    auto* menu = new QMenu(window());
-    for (CommandId id : entry->second)
-        menu->addAction(m_host.Router().Action(id));
-    m_host.Router().WatchMenu(menu);
+    }
     m_dropDowns[menuId] = menu;
     return menu;
 }

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -98,36 +99,57 @@ constexpr CommandId kCheckable[] = {
     CommandId::ViewStatusBar,
 };
 
-// The series window's accelerators (table 130); the main window adds its own.
-struct CommandKey {
-    CommandId id;
-    QKeyCombination key;
+// Table 128 of the main window: New, Open, Save, and the editing and pane keys, which
+// nothing carries out (the commands are bound so that the keys do nothing anywhere).
+constexpr CAccelerator kTable128[] = {
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_N), CommandId::FileNew},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_O), CommandId::FileOpen},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_S), CommandId::FileSave},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_Z), CommandId::EditUndo},
+    {QKeyCombination(Qt::AltModifier, Qt::Key_Backspace), CommandId::EditUndo},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_X), CommandId::EditCut},
+    {QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete), CommandId::EditCut},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_C), CommandId::EditCopy},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_Insert), CommandId::EditCopy},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_V), CommandId::EditPaste},
+    {QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert), CommandId::EditPaste},
+    {QKeyCombination(Qt::Key_F6), CommandId::NextPane},
+    {QKeyCombination(Qt::ShiftModifier, Qt::Key_F6), CommandId::PrevPane},
 };
-const CommandKey kKeys[] = {
-    {CommandId::NextSeries, QKeyCombination(Qt::ControlModifier, Qt::Key_Right)},
-    {CommandId::PreviousSeries, QKeyCombination(Qt::ControlModifier, Qt::Key_Left)},
-    {CommandId::DeleteMeasure, QKeyCombination(Qt::Key_Delete)},
+
+// Table 130 of the series window.
+constexpr CAccelerator kTable130[] = {
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_Right), CommandId::NextSeries},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_Left), CommandId::PreviousSeries},
+    {QKeyCombination(Qt::Key_Delete), CommandId::DeleteMeasure},
 };
+
+// The menu text without the key and the mnemonic marks: the tool tip of a button.
+QString ButtonText(QString text) {
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.remove(QLatin1Char('&'));
+    return text;
+}
 
 } // namespace
 
 CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent) {
     for (CommandId id : kAllCommandIds) {
-        QString text = QString::fromLatin1(DefaultText(id));
-        // The tab separates the accelerator text; Qt shows the shortcut itself.
-        text = text.section(QLatin1Char('\t'), 0, 0);
+        // The menus show the text after the tab as the key, also for keys that no shortcut
+        // of ours carries (the view browses with Home, End, Left and Right itself).
+        const QString text = QString::fromLatin1(DefaultText(id));
         auto* action = new QAction(text, this);
+        if (text.contains(QLatin1Char('\t'))) {
+            action->setToolTip(ButtonText(text));
+            action->setIconText(ButtonText(text));
+        }
         action->setData(ToInt(id));
         action->setCheckable(IsCheckable(id));
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
         m_actions.emplace(id, action);
     }
-    for (const CommandKey& key : kKeys) {
-        QAction* action = m_actions.at(key.id);
-        action->setShortcut(QKeySequence(key.key));
-        action->setShortcutContext(Qt::WindowShortcut);
-    }
+    ApplyAccelerators(true);
 }
 
 CCommandRouter::~CCommandRouter() = default;
@@ -197,9 +219,45 @@ void CCommandRouter::WatchMenu(QMenu* menu) {
 }
 
 void CCommandRouter::AddShortcutsTo(QWidget* widget) const {
-    for (const auto& [id, action] : m_actions)
-        if (!action->shortcut().isEmpty())
-            widget->addAction(action);
+    for (const int table : {128, 130})
+        for (const CAccelerator& accelerator : AcceleratorTable(table))
+            widget->addAction(m_actions.at(accelerator.id)); // once, however often added
+}
+
+void CCommandRouter::ApplyAccelerators(bool seriesWindowActive) {
+    const std::vector<CAccelerator> bound =
+        seriesWindowActive ? ResolveAccelerators({AcceleratorTable(130), AcceleratorTable(128)})
+                           : ResolveAccelerators({AcceleratorTable(128)});
+    std::map<CommandId, QList<QKeySequence>> keys;
+    for (const CAccelerator& accelerator : bound)
+        keys[accelerator.id].append(QKeySequence(accelerator.key));
+    for (const auto& [id, action] : m_actions) {
+        const auto found = keys.find(id);
+        const QList<QKeySequence> wanted = found == keys.end() ? QList<QKeySequence>() : found->second;
+        if (action->shortcuts() == wanted)
+            continue;
+        action->setShortcuts(wanted);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+}
+
+std::span<const CAccelerator> CCommandRouter::AcceleratorTable(int tableId) {
+    if (tableId == 128)
+        return kTable128;
+    if (tableId == 130)
+        return kTable130;
+    return {};
+}
+
+std::vector<CAccelerator>
+CCommandRouter::ResolveAccelerators(std::initializer_list<std::span<const CAccelerator>> tables) {
+    std::vector<CAccelerator> bound;
+    for (const std::span<const CAccelerator> table : tables)
+        for (const CAccelerator& accelerator : table)
+            if (std::none_of(bound.begin(), bound.end(),
+                             [&](const CAccelerator& taken) { return taken.key == accelerator.key; }))
+                bound.push_back(accelerator);
+    return bound;
 }
 
 const char* CCommandRouter::DefaultText(CommandId id) {

@@ -9,8 +9,11 @@
 
 #include <QObject>
 
+#include <QKeyCombination>
+
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "app/CommandIds.h"
@@ -24,6 +27,12 @@ struct CCommandState {
     bool enabled = false;
     bool checked = false;
     bool operator==(const CCommandState&) const = default;
+};
+
+// One key of an accelerator table and the command it sends.
+struct CAccelerator {
+    QKeyCombination key;
+    CommandId id;
 };
 
 // One link of the chain: a view, a window, a document adapter, the application.
@@ -59,11 +68,20 @@ public:
     void UpdateActions();
     // Updates the actions before the menu shows.
     void WatchMenu(QMenu* menu);
-    // Adds every action with a shortcut to `widget`, so that its keys work while the
-    // widget's window is active.
+    // Adds every action that an accelerator table names to `widget`, so that its keys
+    // work while the widget's window is active.
     void AddShortcutsTo(QWidget* widget) const;
+    // Binds the keys: the main window's table 128 always, the series window's table 130
+    // while a series window is active, and 130 first (a key of both sends 130's command).
+    void ApplyAccelerators(bool seriesWindowActive);
 
-    // The menu text the action starts with (the application may change it).
+    // Table 128 of the main window and table 130 of the series window (empty for others).
+    static std::span<const CAccelerator> AcceleratorTable(int tableId);
+    // Each key of the tables with the command it sends; a key of an earlier table wins.
+    static std::vector<CAccelerator>
+    ResolveAccelerators(std::initializer_list<std::span<const CAccelerator>> tables);
+
+    // The menu text the action starts with; after a tab, the key that runs the command.
     static const char* DefaultText(CommandId id);
     // Whether the command can show a check mark.
     static bool IsCheckable(CommandId id);

@@ -19,6 +19,7 @@
 #include "annotate/Text1252.h"
 #include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
+#include "app/DropDownMenus.h"
 #include "app/StringTable.h"
 #include "catalogue/widgets/CDicomDirTreeCtrl.h"
 #include "display/UiServices.h"
@@ -32,29 +33,6 @@ constexpr int kSeparator = 0;
 QIcon CommandIcon(CommandId id) {
     const QString path = QStringLiteral(":/icons/cmd-%1.svg").arg(static_cast<int>(id));
     return QFile::exists(path) ? QIcon(path) : QIcon();
-}
-
-// The drop-down menus of the main tool bar, as the menu bar shows them too.
-const std::vector<int>& SubmenuItems(int menuId) {
-    using C = CommandId;
-    static const std::map<int, std::vector<int>> items = {
-        {166,
-         {int(C::ModeClipRectangle), int(C::ModeClipCircle), int(C::ModeClipManual), kSeparator,
-          int(C::ResetClip)}},
-        {168,
-         {int(C::Mirror), int(C::Flip), int(C::Rotate90Right), int(C::Rotate90Left), int(C::Rotate180),
-          kSeparator, int(C::ResetRotation)}},
-        {169,
-         {int(C::ModeDistance), int(C::ModeAngle), int(C::ModeText), int(C::ModeArrow), kSeparator,
-          int(C::DeleteMeasure), int(C::ResetMeasure)}},
-        {171,
-         {int(C::ModeStatisticRectangle), int(C::ModeStatisticOval), int(C::ModeStatisticManual), kSeparator,
-          int(C::DuplicateStatistic)}},
-        {173,
-         {int(C::ResetLut), int(C::ResetZoomPan), int(C::ResetRotation), int(C::ResetMeasure),
-          int(C::ResetClip), kSeparator, int(C::ResetAll)}},
-    };
-    return items.at(menuId);
 }
 
 } // namespace
@@ -133,6 +111,7 @@ bool CMainFrame::Create(const CCreateOptions& options) {
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("SeriesWindows"));
     setCentralWidget(m_mdiArea);
+    m_mdiArea->viewport()->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
     CreateActions();
@@ -145,6 +124,7 @@ bool CMainFrame::Create(const CCreateOptions& options) {
     CreateScoutBar();
     CreateMenus();
     m_router->AddShortcutsTo(this);
+    m_router->ApplyAccelerators(false);
     m_router->UpdateActions();
     (void)m_ui.ShowMessage(strings::kDisclaimer, MessageIcon::Warning, MessageButtons::Ok);
     return true;
@@ -169,14 +149,7 @@ void CMainFrame::CreateMenus() {
         m_router->WatchMenu(menu);
     };
     auto submenu = [this](QMenu* parentMenu, const QString& title, int menuId) {
-        QMenu* menu = parentMenu->addMenu(title);
-        for (const int id : SubmenuItems(menuId)) {
-            if (id == kSeparator)
-                menu->addSeparator();
-            else
-                menu->addAction(m_router->Action(static_cast<CommandId>(id)));
-        }
-        m_router->WatchMenu(menu);
+        (void)FillDropDownMenu(*parentMenu->addMenu(title), menuId, *m_router);
     };
     auto* manual = new QAction(tr("User &Manual"), this);
     manual->setObjectName(QStringLiteral("UserManual"));

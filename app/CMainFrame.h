@@ -75,6 +75,9 @@ public:
     void SetAutoArrange(bool on);
     // Tiles the series windows side by side (nothing while one is maximised).
     void Arrange();
+    // Where Cascade puts `count` windows in `area`, each offset by `step` from the one
+    // before: the first window first.
+    static std::vector<QRect> CascadeGeometry(QRect area, int count, int step);
     // Opens the user manual window.
     void ShowManual();
 
@@ -112,6 +115,9 @@ private:
     void UpdateMenuBar();
     void OnLoadProgress(int done, int total, bool loading);
     void FillChain(std::vector<CCommandTarget*>& chain);
+    // The series windows neither minimised nor hidden, in the order they were opened, and
+    // the area they share (above the minimised ones).
+    QList<QMdiSubWindow*> RestoredWindows(QRect& area, bool& anyMaximised) const;
 
     CMediaCatalogue& m_catalogue;
     UiServices& m_ui;

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 
 #include "app/CChildFrame.h"
@@ -58,27 +59,52 @@ void CMainFrame::RecalcLayout() {
         Arrange();
 }
 
-void CMainFrame::Arrange() {
-    if (m_arranging || !m_mdiArea)
-        return;
-    const QList<QMdiSubWindow*> windows = SeriesWindows();
-    if (windows.isEmpty())
-        return;
-    QList<QMdiSubWindow*> tiled;
+std::vector<QRect> CMainFrame::CascadeGeometry(QRect area, int count, int step) {
+    step = std::max(step, 1);
+    // Each window keeps two thirds of the area at least, so that its image stays in sight;
+    // fewer windows get more, down to the last offset reaching the area's far corner.
+    const int width =
+        std::min(area.width(), std::max((2 * area.width() + 2) / 3, area.width() - (count - 1) * step));
+    const int height =
+        std::min(area.height(), std::max((2 * area.height() + 2) / 3, area.height() - (count - 1) * step));
+    // When more windows come than offsets fit, the cascade starts again at the top left.
+    const int offsets =
+        std::max(1, std::min((area.width() - width) / step, (area.height() - height) / step) + 1);
+    std::vector<QRect> places;
+    for (int i = 0; i < count; ++i) {
+        const int offset = (i % offsets) * step;
+        places.emplace_back(area.left() + offset, area.top() + offset, width, height);
+    }
+    return places;
+}
+
+QList<QMdiSubWindow*> CMainFrame::RestoredWindows(QRect& area, bool& anyMaximised) const {
+    QList<QMdiSubWindow*> restored;
     int minimisedHeight = 0;
-    for (QMdiSubWindow* window : windows) {
-        if (window->isMaximized())
-            return; // a maximised window keeps the whole area until it is restored
+    anyMaximised = false;
+    for (QMdiSubWindow* window : SeriesWindows()) {
+        anyMaximised = anyMaximised || window->isMaximized();
         if (window->isMinimized())
             minimisedHeight = std::max(minimisedHeight, window->height());
         else if (window->isVisible())
-            tiled << window;
+            restored << window;
     }
-    if (tiled.isEmpty())
+    // The row of minimised windows stays free.
+    area = m_mdiArea->viewport()->rect();
+    area.setHeight(std::max(1, area.height() - minimisedHeight));
+    return restored;
+}
+
+void CMainFrame::Arrange() {
+    if (m_arranging || !m_mdiArea)
+        return;
+    QRect area;
+    bool anyMaximised = false;
+    const QList<QMdiSubWindow*> tiled = RestoredWindows(area, anyMaximised);
+    // A maximised window keeps the whole area until it is restored.
+    if (anyMaximised || tiled.isEmpty())
         return;
     m_arranging = true;
-    QRect area = m_mdiArea->viewport()->rect();
-    area.setHeight(std::max(1, area.height() - minimisedHeight));
     const int width = std::max(1, area.width() / static_cast<int>(tiled.size()));
     for (int i = 0; i < tiled.size(); ++i)
         tiled[i]->setGeometry(area.left() + i * width, area.top(), width, area.height());
@@ -87,11 +113,39 @@ void CMainFrame::Arrange() {
 
 void CMainFrame::Cascade() {
     m_autoArrange = false;
-    m_mdiArea->cascadeSubWindows();
+    if (m_mdiArea && !m_arranging) {
+        m_arranging = true;
+        for (QMdiSubWindow* window : SeriesWindows())
+            if (window->isMaximized())
+                window->showNormal();
+        QRect area;
+        bool anyMaximised = false;
+        QList<QMdiSubWindow*> windows = RestoredWindows(area, anyMaximised);
+        // In the order they were opened, the active one last: it stays on top.
+        if (QMdiSubWindow* active = m_mdiArea->activeSubWindow(); active && windows.removeOne(active))
+            windows << active;
+        if (!windows.isEmpty()) {
+            const int step =
+                windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+            const std::vector<QRect> places = CascadeGeometry(area, static_cast<int>(windows.size()), step);
+            for (int i = 0; i < windows.size(); ++i) {
+                windows[i]->setGeometry(places[static_cast<std::size_t>(i)]);
+                windows[i]->raise();
+            }
+        }
+        m_arranging = false;
+    }
     m_router->UpdateActions();
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // The area the series windows share changed size (the main window, or a bar shown or
+    // hidden): they are arranged in it again.
+    if (m_mdiArea && watched == m_mdiArea->viewport()) {
+        if (event->type() == QEvent::Resize && !m_closing)
+            RecalcLayout();
+        return QMainWindow::eventFilter(watched, event);
+    }
     auto* frame = qobject_cast<QMdiSubWindow*>(watched);
     if (!frame || m_arranging)
         return QMainWindow::eventFilter(watched, event);
@@ -131,6 +185,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     if (m_closing)
         return;
     UpdateMenuBar();
+    m_router->ApplyAccelerators(qobject_cast<CChildFrame*>(window) != nullptr);
     RecalcLayout();
     if (auto* child = qobject_cast<CChildFrame*>(window)) {
         const CLoadProgress progress = child->GetDocument().LoadProgress();

@@ -171,14 +171,33 @@ QMdiSubWindow* CPixraApp::OpenDocumentFile(const std::filesystem::path& path) {
     return m_docTemplate ? m_docTemplate->OpenDocumentFile(path) : nullptr;
 }
 
+void CPixraApp::OnFileNew() {
+    if (m_docTemplate)
+        (void)m_docTemplate->OpenDocumentFile({});
+}
+
 void CPixraApp::OnFileOpen() {
-    // "All Files (*)" so that files without an extension (IM1) show.
-    const QString file = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString(),
-                                                      QStringLiteral("All Files (*)"));
-    if (file.isEmpty())
+    if (!m_mainFrame)
         return;
-    const CWaitCursor wait(m_ui);
-    OpenDocumentFile(QFile::encodeName(file).toStdString());
+    if (m_fileOpenDialog) {
+        m_fileOpenDialog->raise();
+        m_fileOpenDialog->activateWindow();
+        return;
+    }
+    // "All Files (*)": here "*.*" would hide the files without an extension (IM1).
+    auto* dialog = new QFileDialog(m_mainFrame.get(), QString(), QString(), QStringLiteral("All Files (*)"));
+    dialog->setObjectName(QStringLiteral("FileOpenDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QObject::connect(dialog, &QFileDialog::fileSelected, m_mainFrame.get(), [this](const QString& file) {
+        if (file.isEmpty())
+            return;
+        const CWaitCursor wait(m_ui);
+        OpenDocumentFile(QFile::encodeName(file).toStdString());
+    });
+    m_fileOpenDialog = dialog;
+    dialog->open(); // window modal; the main window's loop runs on
 }
 
 void CPixraApp::OnAppAbout() {
@@ -195,8 +214,17 @@ bool CPixraApp::OnCommand(CommandId id) {
         OnFileOpen();
         return true;
     case CommandId::FileNew:
+        OnFileNew();
+        return true;
     case CommandId::FileSave:
-        // An empty series window serves no one, and a series has nothing of its own to save.
+    case CommandId::EditUndo:
+    case CommandId::EditCut:
+    case CommandId::EditCopy:
+    case CommandId::EditPaste:
+    case CommandId::NextPane:
+    case CommandId::PrevPane:
+        // Bound keys that do nothing: a series has nothing of its own to save, and there is
+        // nothing to edit and no pane to switch to. They never reach the image files.
         return true;
     default:
         return false;
@@ -209,6 +237,12 @@ bool CPixraApp::OnUpdateCommand(CommandId id, CCommandState& state) {
     case CommandId::FileOpen:
     case CommandId::FileNew:
     case CommandId::FileSave:
+    case CommandId::EditUndo:
+    case CommandId::EditCut:
+    case CommandId::EditCopy:
+    case CommandId::EditPaste:
+    case CommandId::NextPane:
+    case CommandId::PrevPane:
         state.enabled = true;
         return true;
     default:

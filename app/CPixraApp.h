@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
+#include <QFileDialog>
 #include <QFont>
+#include <QPointer>
 
 #include "app/CCommandRouter.h"
 #include "catalogue/CMediaCatalogue.h"
@@ -54,13 +56,19 @@ public:
     // The running application, or null.
     static CPixraApp* Instance();
 
-    // Runs start-up (first putting the C library's numbers back to "C"); false when the program is to end (every message has been shown).
+    // Runs start-up (first putting the C library's numbers back to "C"); false when the program is to end
+    // (every message has been shown).
     [[nodiscard]] bool InitInstance(const CStartupOptions& options);
 
     // Opens the series of a file (or activates its window); the window, or null.
     QMdiSubWindow* OpenDocumentFile(const std::filesystem::path& path);
-    // File Open: a file dialog of all files, then OpenDocumentFile.
+    // File New: an empty series document in a window of its own.
+    void OnFileNew();
+    // File Open: a file dialog of all files, modal to the main window but without an event
+    // loop of its own; the chosen file goes to OpenDocumentFile.
     void OnFileOpen();
+    // The file dialog of File Open while it is open, else null.
+    QFileDialog* FileOpenDialog() const { return m_fileOpenDialog; }
     void OnAppAbout();
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
@@ -71,7 +79,7 @@ public:
     const CMediaCatalogue& patients() const { return m_patients; }
     const std::string& softwareRelease() const { return m_patients.SoftwareRelease(); }
 
-    // CCommandTarget: About, File Open, and the keys that do nothing (New, Save).
+    // CCommandTarget: About, New, Open, and the keys that do nothing (Save, editing, panes).
     bool OnCommand(CommandId id) override;
     bool OnUpdateCommand(CommandId id, CCommandState& state) override;
 
@@ -87,4 +95,5 @@ private:
     CMediaCatalogue m_patients;
     std::unique_ptr<CPixraDocTemplate> m_docTemplate;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    QPointer<QFileDialog> m_fileOpenDialog;
 };

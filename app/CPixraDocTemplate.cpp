@@ -78,6 +78,8 @@ CPixraDocTemplate::Confidence CPixraDocTemplate::MatchDocType(const std::filesys
 }
 
 QMdiSubWindow* CPixraDocTemplate::OpenDocumentFile(const std::filesystem::path& path) {
+    if (path.empty())
+        return OpenNew(path);
     try {
         CPixraDoc* matched = nullptr;
         switch (MatchDocType(path, matched)) {
@@ -103,7 +105,8 @@ QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path) {
     std::unique_ptr<CPixraDoc> document = m_documentFactory();
     // Before the document opens: its loader takes the notifier when it starts.
     auto delivery = std::make_unique<CQueuedDelivery>(*document);
-    if (!document->OnOpenDocument(path))
+    const bool read = path.empty() ? document->OnNewDocument() : document->OnOpenDocument(path);
+    if (!read)
         return nullptr; // the document has said why
     if (!m_frameFactory)
         return nullptr;
@@ -112,6 +115,9 @@ QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path) {
     if (!frame)
         return nullptr;
     m_open.push_back({&opened, frame});
+    // A new document has no image to name its window: "Pixra1", "Pixra2", ...
+    if (path.empty())
+        frame->setWindowTitle(QStringLiteral("Pixra%1").arg(++m_untitled));
     InitialUpdateFrame(frame, opened, true);
     return frame;
 }

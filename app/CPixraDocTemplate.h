@@ -40,7 +40,8 @@ public:
     // Whether `path` belongs to an open series: that series' window is then activated and
     // restored and its document answered in `matchedDocument`.
     Confidence MatchDocType(const std::filesystem::path& path, CPixraDoc*& matchedDocument);
-    // Opens the series of the file, or activates its open window; the window, or null.
+    // Opens the series of the file, or activates its open window; the window, or null. An
+    // empty path makes a new, empty series document.
     QMdiSubWindow* OpenDocumentFile(const std::filesystem::path& path);
     // Shows the new window; from then on each series it shows reports once that it had
     // saved graphics that cannot be shown.
@@ -64,4 +65,5 @@ private:
     FrameFactory m_frameFactory;
     DocumentFactory m_documentFactory;
     mutable std::vector<OpenDocument> m_open;
+    int m_untitled = 0;
 };

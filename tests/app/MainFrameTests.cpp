@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
@@ -15,10 +16,15 @@
 #include <QToolButton>
 
 #include "app/AboutDialog.h"
+#include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
 #include "app/CMainFrame.h"
+#include "app/CPixraDocTemplate.h"
+#include "display/CPixraDoc.h"
 #include "display/CRecordingUiServices.h"
+#include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/extras/QtPrinters.h"
 
 namespace {
 
@@ -41,8 +47,38 @@ protected:
         window->show();
         return window;
     }
+    // A real series window of the medium's series, read to the end.
+    CChildFrame* OpenSeries(char series) {
+        auto* window =
+            qobject_cast<CChildFrame*>(m_app.OpenDocumentFile(m_medium.MediumFile(m_app, series, 0)));
+        if (window)
+            window->GetDocument().WaitForLoad();
+        QCoreApplication::processEvents();
+        return window;
+    }
     void WaitForArrangement() { QTest::qWait(CMainFrame::kArrangeDelayMs + 50); }
     QRect Area() const { return m_frame->MdiArea()->viewport()->rect(); }
+    // Whether the windows sit side by side over the whole area, in this order.
+    bool Tiled(const QList<QMdiSubWindow*>& windows) const {
+        const QRect area = Area();
+        const int width = area.width() / static_cast<int>(windows.size());
+        for (int i = 0; i < windows.size(); ++i)
+            if (windows[i]->geometry() != QRect(i * width, 0, width, area.height()))
+                return false;
+        return true;
+    }
+    // A click as a hand makes it: the pointer comes, then presses and lets go.
+    static void Click(QWidget* widget, QPoint at) {
+        QTest::mouseMove(widget, at);
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    }
+    QToolButton* ToolButton(CommandId id) const {
+        for (auto* button : m_frame->MainToolBar()->findChildren<QToolButton*>())
+            if (button->defaultAction() == m_frame->Router().Action(id))
+                return button;
+        return nullptr;
+    }
 
     apptest::CTestMedium m_medium;
     CRecordingUiServices m_ui;
@@ -199,6 +235,123 @@ TEST_F(MainFrame, DraggingAWindowTurnsTheArrangementOff) {
     m_frame->Router().Execute(CommandId::WindowAutoArrange);
     EXPECT_TRUE(m_frame->autoArrange());
     EXPECT_EQ(first->geometry(), QRect(QPoint(0, 0), Area().size()));
+}
+
+// The tool bar's drop-down menus show what the Tools menu shows, and go with their window.
+TEST_F(MainFrame, DropDownMenusMatchTheToolsMenuAndCloseWithTheirWindow) {
+    CChildFrame* window = OpenSeries('A');
+    ASSERT_NE(window, nullptr);
+    QMenu* tools = nullptr;
+    for (QAction* title : m_frame->menuBar()->actions())
+        if (title->text() == QStringLiteral("&Tools"))
+            tools = title->menu();
+    ASSERT_NE(tools, nullptr);
+    auto items = [](const QMenu* menu) {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    };
+    struct Case {
+        CommandId button;
+        const char* submenu;
+    };
+    const Case cases[] = {{CommandId::Clip, "&Clip"},
+                          {CommandId::Rotation, "&Rotation"},
+                          {CommandId::Measure, "&Measure"},
+                          {CommandId::Statistic, "&Statistic"},
+                          {CommandId::ResetAll, "R&eset"}};
+    std::vector<QPointer<QMenu>> opened;
+    for (const Case& c : cases) {
+        auto* button = dynamic_cast<CDropDownToolButton*>(ToolButton(c.button));
+        ASSERT_NE(button, nullptr) << c.submenu;
+        Click(button, button->ArrowRect().center());
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr) << c.submenu;
+        const QMenu* submenu = nullptr;
+        for (const QAction* action : tools->actions())
+            if (action->menu() && action->text() == QString::fromLatin1(c.submenu))
+                submenu = action->menu();
+        ASSERT_NE(submenu, nullptr) << c.submenu;
+        EXPECT_EQ(items(popup), items(submenu)) << c.submenu;
+        QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.submenu;
+        opened.emplace_back(popup);
+    }
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(opened.begin(), opened.end(),
+                           [](const QPointer<QMenu>& menu) { return menu.isNull(); });
+    }));
+}
+
+TEST_F(MainFrame, CascadeLeavesEveryWindowLargeEnoughForItsImage) {
+    std::vector<CChildFrame*> windows = {OpenSeries('A'), OpenSeries('B'), OpenSeries('C')};
+    for (CChildFrame* window : windows)
+        ASSERT_NE(window, nullptr);
+    WaitForArrangement();
+    QWidget* cascade = ToolButton(CommandId::WindowCascade);
+    ASSERT_NE(cascade, nullptr);
+    Click(cascade, cascade->rect().center());
+    EXPECT_FALSE(m_frame->autoArrange());
+    const QRect area = Area();
+    const int step = windows[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows[0]);
+    // Opened first, placed first; the active one (opened last) on top.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const QRect placed = windows[i]->geometry();
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(area.contains(placed));
+        EXPECT_GE(placed.width() * 3, area.width() * 2);
+        EXPECT_GE(placed.height() * 3, area.height() * 2);
+        EXPECT_EQ(placed.topLeft(), QPoint(int(i) * step, int(i) * step));
+        // The image cell fills the window's client area.
+        const CPixraView* view = windows[i]->GetView(0, 0);
+        ASSERT_NE(view, nullptr);
+        EXPECT_GE(view->height() * 2, area.height());
+    }
+    EXPECT_EQ(m_frame->ActiveSeriesWindow(), windows[2]);
+    EXPECT_EQ(m_frame->MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), windows[2]);
+    // With the arrangement off, a change of the area moves nothing.
+    const QRect before = windows[0]->geometry();
+    m_frame->resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows[0]->geometry(), before);
+}
+
+TEST(CascadeGeometry, KeepsTwoThirdsAndStartsAgainWhenTheOffsetsRunOut) {
+    const QRect area(0, 0, 900, 600);
+    EXPECT_EQ(CMainFrame::CascadeGeometry(area, 1, 20), std::vector<QRect>{area});
+    EXPECT_EQ(CMainFrame::CascadeGeometry(area, 2, 20),
+              (std::vector<QRect>{QRect(0, 0, 880, 580), QRect(20, 20, 880, 580)}));
+    // 40 windows: each 600 x 400, and 11 offsets fit below 600 - 400 = 200.
+    const std::vector<QRect> many = CMainFrame::CascadeGeometry(area, 40, 20);
+    EXPECT_EQ(many[0], QRect(0, 0, 600, 400));
+    EXPECT_EQ(many[10], QRect(200, 200, 600, 400));
+    EXPECT_EQ(many[11], QRect(0, 0, 600, 400));
+}
+
+// The windows are tiled again whenever the area they share changes size.
+TEST_F(MainFrame, AutoArrangeFollowsTheAreaWhenTheWindowOrABarChangesIt) {
+    const QList<QMdiSubWindow*> windows = {AddWindow(), AddWindow()};
+    WaitForArrangement();
+    ASSERT_TRUE(Tiled(windows));
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"main window resized", [this] { m_frame->resize(1000, 650); }},
+        {"Workspace hidden", [this] { m_frame->Router().Execute(CommandId::ViewWorkspace); }},
+        {"Workspace shown", [this] { m_frame->Router().Execute(CommandId::ViewWorkspace); }},
+        {"Scout bar shown", [this] { m_frame->SetScoutBarVisible(true); }},
+        {"Scout bar hidden", [this] { m_frame->SetScoutBarVisible(false); }},
+    };
+    for (const Step& step : steps) {
+        const QSize before = Area().size();
+        step.act();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Area().size() != before; }, 1000)) << step.name;
+        EXPECT_TRUE(Tiled(windows)) << step.name;
+    }
 }
 
 TEST(AboutBox, ShowsTheReleaseTextOfTheIndexOrNothing) {

@@ -352,9 +352,9 @@ TEST_F(SeriesWindow, DropDownMenusShowTheRoutersActions) {
     CChildFrame* frame = Open(1);
     QMenu* rotation = frame->DropDownMenu(168);
     ASSERT_NE(rotation, nullptr);
-    ASSERT_EQ(rotation->actions().size(), 6);
-    EXPECT_EQ(rotation->actions()[0], host.Router().Action(CommandId::Mirror));
-    EXPECT_EQ(rotation->actions()[5], host.Router().Action(CommandId::ResetRotation));
+    ASSERT_EQ(rotation->actions().size(), 8); // six commands in three groups
+    EXPECT_EQ(rotation->actions().front(), host.Router().Action(CommandId::Mirror));
+    EXPECT_EQ(rotation->actions().back(), host.Router().Action(CommandId::ResetRotation));
     EXPECT_EQ(frame->DropDownMenu(168), rotation); // made once
     for (int id : {166, 169, 171, 173})
         EXPECT_NE(frame->DropDownMenu(id), nullptr) << id;
