@@ -54,6 +54,8 @@ CPixraView::CPixraView(CPixraDoc& document, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // Angles, free-hand outlines and their rubber lines follow the mouse between clicks.
+    setMouseTracking(true);
     setFont(HostFont());
     m_renderer.SetFont(HostFont());
     m_renderer.SetOverlay(m_overlay.get());

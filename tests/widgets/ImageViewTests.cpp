@@ -5,6 +5,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "annotate/CClipObject.h"
+#include "annotate/CStatisticalRect.h"
+#include "annotate/CTrackAngle.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
@@ -215,7 +218,21 @@ TEST_F(ImageView, OrderCommandsRouteToTheDocument) {
 
 namespace {
 
-class Tracking : public ImageView {};
+using widgetstest::Click;
+using widgetstest::DoubleClick;
+using widgetstest::MoveTo;
+
+class Tracking : public ImageView {
+protected:
+    // Images large enough that a screen point maps back to itself within the hit margin.
+    CChildFrame* OpenLarge(const char* uid = "1.5") {
+        const auto paths = medium.AddSeries(uid, Images(2, 256));
+        CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
+        host.show();
+        return frame;
+    }
+    static QColor PixelAt(QWidget* view, QPoint point) { return view->grab().toImage().pixelColor(point); }
+};
 
 TEST_F(Tracking, DistanceModeDrawsAMeasurementOnTheShownImageOnly) {
     CChildFrame* frame = Open(2);
@@ -254,6 +271,61 @@ TEST_F(Tracking, AClipDrawnOnOneImageClipsThemAll) {
     ASSERT_TRUE(host.Router().Execute(CommandId::ResetClip));
     for (const auto& entry : frame->GetDocument().images())
         EXPECT_EQ(entry->state().clips().clip(), nullptr);
+}
+
+TEST_F(Tracking, AnAngleTakesThreeClicksWithItsArmsFollowingTheMouse) {
+    CPixraView* view = OpenLarge()->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::Angle);
+    Click(view, {100, 100});
+    MoveTo(view, {180, 100});
+    MoveTo(view, {250, 100});
+    EXPECT_EQ(PixelAt(view, {200, 100}), CPixraView::textColour); // the first arm, to the mouse
+    Click(view, {250, 100});
+    MoveTo(view, {250, 250});
+    EXPECT_EQ(PixelAt(view, {250, 200}), CPixraView::textColour);
+    Click(view, {250, 250});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const CTrackAngle&>(*objects[0]).Degrees(), 90);
+}
+
+TEST_F(Tracking, AFreeHandStatisticsRegionTakesClicksAndADoubleClick) {
+    CPixraView* view = OpenLarge()->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::StatisticManual);
+    Click(view, {100, 100});
+    for (const QPoint corner : {QPoint(250, 100), QPoint(250, 250)}) {
+        MoveTo(view, corner);
+        Click(view, corner);
+    }
+    MoveTo(view, {100, 250});
+    EXPECT_EQ(PixelAt(view, {150, 250}), CPixraView::textColour); // the rubber line to the mouse
+    DoubleClick(view, {100, 250});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::StatisticManual);
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    const auto& region = dynamic_cast<const CStatisticalManual&>(*objects[0]);
+    EXPECT_EQ(region.vertices().size(), 5u);
+    EXPECT_EQ(region.screenPoints()[2], (CPoint{250, 250}));
+}
+
+TEST_F(Tracking, AFreeHandClipTakesAPressAClickAndADoubleClick) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::ClipManual);
+    Click(view, {100, 100});
+    MoveTo(view, {250, 100});
+    EXPECT_EQ(PixelAt(view, {200, 100}), QColor(255, 0, 0));
+    Click(view, {250, 100});
+    MoveTo(view, {250, 250});
+    DoubleClick(view, {250, 250});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    for (const auto& entry : frame->GetDocument().images()) {
+        const auto* clip = dynamic_cast<const CClipManual*>(entry->state().clips().clip());
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->vertices().size(), 5u);
+    }
 }
 
 TEST_F(Tracking, DeleteRemovesTheSelectedMeasurement) {
