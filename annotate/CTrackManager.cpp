@@ -35,6 +35,7 @@ public:
         if (m_owned && m_status == TrackStatus::Tracking)
             m_owned->Draw(context);
     }
+    CTrackObject* Object() const override { return m_status == TrackStatus::Tracking ? &m_object : nullptr; }
 
 private:
     void End(TrackStatus status) {

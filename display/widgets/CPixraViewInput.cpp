@@ -1,4 +1,5 @@
 // The image view's mouse, keys, context menu and commands.
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
+#include "display/widgets/CTrackEdit.h"
 
 namespace {
 
@@ -264,6 +266,11 @@ void CPixraView::focusInEvent(QFocusEvent* event) {
 void CPixraView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     update();
+    // The focus going elsewhere takes the mouse from a tracking too; a popup leaves the
+    // focus here, and the note's own edit box taking it is part of the tracking.
+    const QWidget* now = QApplication::focusWidget();
+    if (m_tracker && (now == nullptr || (now != this && now != m_edit)))
+        FeedTracker(CTrackEvent::CaptureLost());
 }
 
 // --- commands ------------------------------------------------------------------

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "annotate/CClipObject.h"
 #include "annotate/CStatisticalRect.h"
 #include "annotate/CTrackAngle.h"
+#include "annotate/CTrackText.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
@@ -232,6 +234,24 @@ protected:
         return frame;
     }
     static QColor PixelAt(QWidget* view, QPoint point) { return view->grab().toImage().pixelColor(point); }
+    static QPlainTextEdit* NoteBox(CPixraView* view) {
+        auto* box = view->findChild<QPlainTextEdit*>();
+        return box && box->isVisible() ? box : nullptr;
+    }
+    static const CTrackText* EditedNote(CPixraView* view) {
+        return view->ActiveTracker() ? dynamic_cast<const CTrackText*>(view->ActiveTracker()->Object())
+                                     : nullptr;
+    }
+    static QRect EditRect(const CTrackText& note) {
+        const CRect& r = note.EditRect();
+        return {r.left, r.top, r.Width(), r.Height()};
+    }
+    void Activate(CPixraView* view) {
+        host.activateWindow();
+        QApplication::setActiveWindow(&host);
+        view->setFocus();
+        ASSERT_TRUE(widgetstest::ProcessUntil([&] { return view->hasFocus(); }));
+    }
 };
 
 TEST_F(Tracking, DistanceModeDrawsAMeasurementOnTheShownImageOnly) {
@@ -326,6 +346,90 @@ TEST_F(Tracking, AFreeHandClipTakesAPressAClickAndADoubleClick) {
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->vertices().size(), 5u);
     }
+}
+
+TEST_F(Tracking, ANoteIsTypedIntoABoxThatFollowsItsTracker) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    Activate(view);
+    CPixraView::SetMouseMode(MouseMode::Text);
+    Click(view, {60, 60});
+    QPlainTextEdit* box = NoteBox(view);
+    ASSERT_NE(box, nullptr);
+    const CTrackText* note = EditedNote(view);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(box->geometry(), EditRect(*note));
+    EXPECT_EQ(box->pos(), QPoint(60, 60));
+    EXPECT_TRUE(box->hasFocus()); // and the view kept its tracking
+    const QSize made = box->size();
+    QTest::keyClicks(QApplication::focusWidget(), "Hello");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(box->height(), made.height() + box->fontMetrics().height());
+    QTest::keyClicks(QApplication::focusWidget(), "a second and much longer line");
+    EXPECT_GT(box->width(), made.width());
+    EXPECT_EQ(box->geometry(), EditRect(*note));
+    // A click outside the box finishes the note and removes the box.
+    Click(view, {300, 300});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(NoteBox(view), nullptr);
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const CTrackText&>(*objects[0]).text(), "Hello\na second and much longer line\n");
+    // The keys are the window's again.
+    EXPECT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(frame->ImageIndexAt(0, 0), 1);
+}
+
+TEST_F(Tracking, AStoredNoteIsEditedInItsBoxAndEscapeGivesTheKeysBack) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    Activate(view);
+    CImageState& state = *view->GetCurrentImageState();
+    std::vector<CMapEntry> centre(1);
+    centre[0].screen = {150, 150};
+    view->PixelToMm(centre);
+    state.tracks().Append(std::make_unique<CTrackText>(centre[0].mm, "Stored\n"));
+    CPixraView::SetMouseMode(MouseMode::None);
+    Click(view, {150, 150});
+    QPlainTextEdit* box = NoteBox(view);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("Stored"));
+    EXPECT_EQ(box->geometry(), EditRect(*EditedNote(view)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // moves in the text, browses nothing
+    QTest::keyClicks(QApplication::focusWidget(), " note");
+    EXPECT_EQ(frame->ImageIndexAt(0, 0), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(NoteBox(view), nullptr);
+    ASSERT_EQ(state.tracks().objects().size(), 1u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(frame->ImageIndexAt(0, 0), 1);
+}
+
+TEST_F(Tracking, LosingTheFocusEndsATrackingButNotToTheNotesOwnBox) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    Activate(view);
+    CPixraView::SetMouseMode(MouseMode::Angle);
+    Click(view, {100, 100});
+    MoveTo(view, {250, 100});
+    frame->Grid().setFocus(); // another window takes the keys and the mouse
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_TRUE(view->GetCurrentImageState()->tracks().objects().empty()); // a creation is cancelled
+
+    Activate(view);
+    CPixraView::SetMouseMode(MouseMode::Text);
+    Click(view, {60, 60});
+    ASSERT_NE(view->ActiveTracker(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), "Kept");
+    frame->Grid().setFocus();
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(NoteBox(view), nullptr);
+    // A note whose box was open is finished, as a click outside would finish it.
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const CTrackText&>(*objects[0]).text(), "Kept\n");
 }
 
 TEST_F(Tracking, DeleteRemovesTheSelectedMeasurement) {
