@@ -71,8 +71,12 @@ CPixraView::~CPixraView() {
 void CPixraView::Detach() {
     if (m_detached)
         return;
-    CancelTracking();
+    // A tracking ends quietly: the window may be going too, and must not be told.
     m_detached = true;
+    if (m_tracker)
+        m_tracker->Cancel();
+    m_tracker.reset();
+    CloseEditBox();
     m_document.RemoveView(this);
 }
 

@@ -121,7 +121,7 @@ public:
     // The tracking in progress (a measurement, statistics region or clip being drawn,
     // moved or edited), or none; cancelling it ends it as Escape would.
     CTracker* ActiveTracker() const { return m_tracker.get(); }
-    void CancelTracking();
+    void CancelTracking() override;
 
     void OnUpdate(CDocumentView* sender, UpdateHint hint) override;
 

@@ -32,6 +32,20 @@ bool IsBrowseKey(int key) {
     }
 }
 
+// The commands that add, remove or replace measurements, statistics regions or clips.
+bool ChangesObjects(CommandId id) {
+    switch (id) {
+    case CommandId::ResetMeasure:
+    case CommandId::ResetClip:
+    case CommandId::ResetAll:
+    case CommandId::DeleteMeasure:
+    case CommandId::DuplicateStatistic:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TrackButton ButtonOf(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
@@ -320,6 +334,8 @@ bool CPixraView::OnCommand(CommandId id) {
         if (id == CommandId::DeleteMeasure)
             return true;
     }
+    if (ChangesObjects(id))
+        m_document.CancelAllTracking(); // no other cell may go on tracking what goes
     MouseMode mode{};
     if (ModeOfCommand(id, mode)) {
         if (ShowsImage())

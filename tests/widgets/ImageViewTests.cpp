@@ -432,6 +432,59 @@ TEST_F(Tracking, LosingTheFocusEndsATrackingButNotToTheNotesOwnBox) {
     EXPECT_EQ(dynamic_cast<const CTrackText&>(*objects[0]).text(), "Kept\n");
 }
 
+TEST_F(Tracking, AWindowDeletedWhileTrackingEndsItQuietly) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::Angle);
+    Click(view, {100, 100});
+    MoveTo(view, {200, 100});
+    ASSERT_NE(view->ActiveTracker(), nullptr);
+    // As the main window deletes its series windows when it goes.
+    delete frame;
+    EXPECT_TRUE(host.Area()->subWindowList().isEmpty());
+}
+
+TEST_F(Tracking, CommandsOnTheSeriesEndTheTrackingInEveryCell) {
+    const CommandId commands[] = {
+        CommandId::NextSeries, CommandId::OrderBySlice,  CommandId::ResetMeasure,       CommandId::ResetClip,
+        CommandId::ResetAll,   CommandId::DeleteMeasure, CommandId::DuplicateStatistic, CommandId::FileClose};
+    const auto first = medium.AddSeries("1.6", Images(2, 256));
+    medium.AddSeries("1.7", Images(2, 256));
+    for (const CommandId id : commands) {
+        CChildFrame* frame = host.Open(&medium.Catalogue(), first[0]);
+        host.show();
+        QPointer<CChildFrame> window = frame;
+        frame->SetLayout(1, 2);
+        QPointer<CPixraView> left = frame->GetView(0, 0);
+        CPixraView* right = frame->GetView(0, 1);
+        // Something selected in the other cell, for Delete and Duplicate.
+        auto region = std::make_unique<CStatisticalRect>(CDoubleRect{{10, 10}, {60, 60}});
+        region->SetSelected(true);
+        right->GetCurrentImageState()->tracks().Append(std::move(region));
+        // The window is not active: the focus moves nowhere when the other cell becomes
+        // the active one, so only the command can end the note left open in the first.
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_FALSE(host.isActiveWindow());
+        CPixraView::SetMouseMode(MouseMode::Text);
+        Click(left, {60, 60});
+        ASSERT_NE(NoteBox(left), nullptr) << ToInt(id);
+        QTest::keyClicks(NoteBox(left), "Open");
+        frame->Grid().SetActivePane(0, 1);
+        ASSERT_EQ(frame->GetActiveView(), right);
+        ASSERT_TRUE(host.Router().QueryState(id).enabled) << ToInt(id);
+        ASSERT_TRUE(host.Router().Execute(id)) << ToInt(id);
+        EXPECT_EQ(left->ActiveTracker(), nullptr) << ToInt(id);
+        EXPECT_EQ(NoteBox(left), nullptr) << ToInt(id);
+        if (id != CommandId::FileClose) {
+            // What a tracker left open would finish now reaches nothing freed.
+            Click(left, {300, 300});
+            QTest::keyClick(left, Qt::Key_Escape);
+            frame->close();
+        }
+        ASSERT_TRUE(widgetstest::ProcessUntil([&] { return window.isNull(); })) << ToInt(id);
+    }
+}
+
 TEST_F(Tracking, DeleteRemovesTheSelectedMeasurement) {
     // Large enough that a screen point maps back to itself within the hit margin.
     const auto paths = medium.AddSeries("1.5", Images(1, 256));
