@@ -4,14 +4,17 @@
 
 #include "annotate/archive/CArchive.h"
 
-namespace {
-
-class CClipTracker final : public CTracker {
+class CClipManager::CClipTracker final : public CTracker {
 public:
     CClipTracker(CClipManager& manager, std::unique_ptr<CClipObject> clip, CPoint press,
                  const CTrackContext& context)
-        : m_manager(manager), m_clip(std::move(clip)), m_context(context) {
+        : m_manager(&manager), m_clip(std::move(clip)), m_context(context) {
+        m_manager->m_trackers.push_back(this);
         m_clip->BeginClip(press, m_context);
+    }
+    ~CClipTracker() override {
+        if (m_manager)
+            std::erase(m_manager->m_trackers, this);
     }
 
     TrackStatus Feed(const CTrackEvent& event) override {
@@ -30,22 +33,33 @@ public:
         if (m_clip && m_status == TrackStatus::Tracking)
             m_clip->DrawTracking(context.painter);
     }
+    // The manager goes: the tracking ends as cancelled.
+    void Orphan() {
+        if (m_status == TrackStatus::Tracking)
+            m_status = TrackStatus::Cancelled;
+        m_succeeded = false;
+        m_clip.reset();
+        m_manager = nullptr;
+    }
 
 private:
     void End(TrackStatus status) {
         m_status = status;
         m_succeeded = m_clip->EndClip(status == TrackStatus::Finished, m_context);
         if (m_succeeded)
-            m_manager.SetClip(std::move(m_clip));
+            m_manager->SetClip(std::move(m_clip));
         m_clip.reset();
     }
 
-    CClipManager& m_manager;
+    CClipManager* m_manager;
     std::unique_ptr<CClipObject> m_clip;
     CTrackContext m_context;
 };
 
-} // namespace
+CClipManager::~CClipManager() {
+    for (CClipTracker* tracker : m_trackers)
+        tracker->Orphan();
+}
 
 std::unique_ptr<CTracker> CClipManager::TrackNewClip(CPoint press, std::unique_ptr<CClipObject> newClip,
                                                      const CTrackContext& context) {

@@ -2,6 +2,7 @@
 // The clip of one image: at most one clip object, stored as "Clip".
 
 #include <memory>
+#include <vector>
 
 #include "annotate/CClipObject.h"
 #include "annotate/CTracker.h"
@@ -11,6 +12,7 @@ class CClipManager final : public CObject {
 
 public:
     CClipManager() = default;
+    ~CClipManager() override;
     CClipManager(const CClipManager&) = delete;
     CClipManager& operator=(const CClipManager&) = delete;
 
@@ -34,5 +36,10 @@ public:
     void Load(CArchive& ar) override;
 
 private:
+    class CClipTracker;
+
     std::unique_ptr<CClipObject> m_clip;
+    // Trackers of new clips: the manager ends them when it goes, so that none hands
+    // its clip to a freed manager.
+    std::vector<CClipTracker*> m_trackers; // not owned; they tell when they go
 };

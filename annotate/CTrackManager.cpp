@@ -4,25 +4,26 @@
 
 #include "annotate/archive/CArchive.h"
 
-namespace {
-
 // Follows one object; a new one is handed to the manager only when it succeeds.
-class CObjectTracker final : public CTracker {
+class CTrackManager::CObjectTracker final : public CTracker {
 public:
     CObjectTracker(CTrackManager& manager, CTrackObject& object, std::unique_ptr<CTrackObject> owned,
                    CPoint press, const CTrackContext& context)
-        : m_manager(manager), m_object(object), m_owned(std::move(owned)), m_context(context) {
-        m_object.BeginTrack(press, m_owned != nullptr, m_context);
+        : m_manager(&manager), m_object(&object), m_owned(std::move(owned)), m_context(context) {
+        m_manager->m_trackers.push_back(this);
+        m_object->BeginTrack(press, m_owned != nullptr, m_context);
     }
     ~CObjectTracker() override {
         if (m_status == TrackStatus::Tracking)
             CObjectTracker::Cancel();
+        if (m_manager)
+            std::erase(m_manager->m_trackers, this);
     }
 
     TrackStatus Feed(const CTrackEvent& event) override {
         if (m_status != TrackStatus::Tracking)
             return m_status;
-        const TrackStatus status = m_object.TrackEvent(event, m_context);
+        const TrackStatus status = m_object->TrackEvent(event, m_context);
         if (status != TrackStatus::Tracking)
             End(status);
         return m_status;
@@ -35,23 +36,45 @@ public:
         if (m_owned && m_status == TrackStatus::Tracking)
             m_owned->Draw(context);
     }
+    CTrackObject* Object() const override { return m_status == TrackStatus::Tracking ? m_object : nullptr; }
+    bool Follows(const CTrackObject* object) const { return object == nullptr || object == m_object; }
+    // The object or the manager goes: the tracking ends as cancelled, touching neither.
+    void Orphan() {
+        if (m_status == TrackStatus::Tracking)
+            m_status = TrackStatus::Cancelled;
+        m_succeeded = false;
+        m_object = nullptr;
+        m_owned.reset();
+        m_manager = nullptr;
+    }
 
 private:
     void End(TrackStatus status) {
         m_status = status;
-        m_succeeded = m_object.EndTrack(status == TrackStatus::Finished, m_context);
+        m_succeeded = m_object->EndTrack(status == TrackStatus::Finished, m_context);
         if (m_owned && m_succeeded)
-            m_manager.Append(std::move(m_owned));
+            m_manager->Append(std::move(m_owned));
         m_owned.reset();
     }
 
-    CTrackManager& m_manager;
-    CTrackObject& m_object;
+    CTrackManager* m_manager;
+    CTrackObject* m_object;
     std::unique_ptr<CTrackObject> m_owned;
     CTrackContext m_context;
 };
 
-} // namespace
+CTrackManager::~CTrackManager() {
+    EndTrackersOf(nullptr);
+}
+
+void CTrackManager::EndTrackersOf(const CTrackObject* object) {
+    std::erase_if(m_trackers, [object](CObjectTracker* tracker) {
+        if (!tracker->Follows(object))
+            return false;
+        tracker->Orphan();
+        return true;
+    });
+}
 
 CTrackObject* CTrackManager::HitTestSelect(CPoint point, const CCoordinateMapper& mapper) {
     CTrackObject* hit = nullptr;
@@ -90,7 +113,12 @@ CTrackObject* CTrackManager::GetSelected() const {
 void CTrackManager::DeleteSelected() {
     if (m_current != nullptr && m_current->IsSelected())
         m_current = nullptr;
-    std::erase_if(m_objects, [](const auto& object) { return object->IsSelected(); });
+    std::erase_if(m_objects, [this](const auto& object) {
+        if (!object->IsSelected())
+            return false;
+        EndTrackersOf(object.get());
+        return true;
+    });
 }
 
 void CTrackManager::MakeSelectedCurrent() {
@@ -114,6 +142,8 @@ bool CTrackManager::DuplicateCurrent() {
 
 void CTrackManager::RemoveAll() {
     m_current = nullptr;
+    for (const auto& object : m_objects)
+        EndTrackersOf(object.get());
     m_objects.clear();
 }
 

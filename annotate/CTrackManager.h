@@ -13,6 +13,7 @@ class CTrackManager final : public CObject {
 
 public:
     CTrackManager() = default;
+    ~CTrackManager() override;
     CTrackManager(const CTrackManager&) = delete;
     CTrackManager& operator=(const CTrackManager&) = delete;
 
@@ -46,6 +47,12 @@ public:
     void Load(CArchive& ar) override;
 
 private:
+    class CObjectTracker;
+    // An object that goes ends the trackers that follow it first, and the manager
+    // ends them all when it goes, so that no tracker reaches what was freed.
+    void EndTrackersOf(const CTrackObject* object);
+
     std::vector<std::unique_ptr<CTrackObject>> m_objects;
-    CTrackObject* m_current = nullptr; // not owned
+    CTrackObject* m_current = nullptr;       // not owned
+    std::vector<CObjectTracker*> m_trackers; // not owned; they tell when they go
 };

@@ -110,7 +110,9 @@ TrackStatus CTrackText::TrackEvent(const CTrackEvent& event, const CTrackContext
         }
         if (event.kind == TrackEventKind::Key)
             return TrackStatus::Tracking;
-        if (event.kind == TrackEventKind::Press && event.button == TrackButton::Left)
+        // Losing the mouse to another window is a click outside the box.
+        if ((event.kind == TrackEventKind::Press && event.button == TrackButton::Left) ||
+            event.kind == TrackEventKind::CaptureLost)
             return TrackStatus::Finished;
     }
     if (const auto status = CommonTrackEvent(event))

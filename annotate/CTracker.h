@@ -6,12 +6,17 @@
 
 #include "annotate/TrackTypes.h"
 
+class CTrackObject;
+
 class CTracker {
 public:
     virtual ~CTracker() = default;
     virtual TrackStatus Feed(const CTrackEvent& event) = 0;
     virtual void Cancel() = 0;
     virtual void Draw(const CDrawContext& context) const = 0;
+    // The measurement or statistics region being tracked, while the tracking goes on;
+    // none for a clip, and none once it ended (its manager may have removed it).
+    virtual CTrackObject* Object() const { return nullptr; }
     TrackStatus Status() const { return m_status; }
     // After the end: whether the tracking produced or changed something.
     bool Succeeded() const { return m_succeeded; }

@@ -499,7 +499,8 @@ void CChildFrame::ReportProgress() {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    // Closing stops the load at once.
+    // Closing stops the load at once, and every tracking while all is still there.
+    m_document->CancelAllTracking();
     m_document->CancelLoad();
     QMdiSubWindow::closeEvent(event);
 }

@@ -27,4 +27,7 @@ class CDocumentView {
 public:
     virtual ~CDocumentView() = default;
     virtual void OnUpdate(CDocumentView* sender, UpdateHint hint) = 0;
+    // Ends, as Escape would, whatever the view tracks on the document's images: the
+    // document asks before it changes or removes images or their objects.
+    virtual void CancelTracking() {}
 };

@@ -87,6 +87,7 @@ bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std
         m_progress = progressBefore;
         return false;
     }
+    CancelAllTracking();
     CancelLoad();
     m_images = std::move(images);
     m_referencedImages = std::move(referenced);

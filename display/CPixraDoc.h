@@ -99,6 +99,9 @@ public:
     void AddView(CDocumentView* view);
     void RemoveView(CDocumentView* view);
     void UpdateAllViews(CDocumentView* sender, UpdateHint hint);
+    // Ends the tracking of every view; called first by everything that changes or
+    // removes images or the objects on them.
+    void CancelAllTracking();
     // The registered views, in the order they registered.
     const std::vector<CDocumentView*>& Views() const { return m_views; }
 

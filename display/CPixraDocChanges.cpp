@@ -6,6 +6,8 @@
 #include "display/CPixraDoc.h"
 
 void CPixraDoc::SortImages() {
+    // A cell keeps its number: the object tracked there would belong to another image.
+    CancelAllTracking();
     const SeriesOrderMode mode = m_orderMode;
     StableOrder(m_images,
                 [mode](const std::unique_ptr<CSeriesImage>& a, const std::unique_ptr<CSeriesImage>& b) {
@@ -122,6 +124,13 @@ void CPixraDoc::UpdateAllViews(CDocumentView* sender, UpdateHint hint) {
     for (CDocumentView* view : views)
         if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
             view->OnUpdate(sender, hint);
+}
+
+void CPixraDoc::CancelAllTracking() {
+    const auto views = m_views;
+    for (CDocumentView* view : views)
+        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->CancelTracking();
 }
 
 CSeriesImage* CPixraDoc::GetImage(int index) const {

@@ -54,6 +54,8 @@ CPixraView::CPixraView(CPixraDoc& document, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // Angles, free-hand outlines and their rubber lines follow the mouse between clicks.
+    setMouseTracking(true);
     setFont(HostFont());
     m_renderer.SetFont(HostFont());
     m_renderer.SetOverlay(m_overlay.get());
@@ -69,8 +71,12 @@ CPixraView::~CPixraView() {
 void CPixraView::Detach() {
     if (m_detached)
         return;
-    CancelTracking();
+    // A tracking ends quietly: the window may be going too, and must not be told.
     m_detached = true;
+    if (m_tracker)
+        m_tracker->Cancel();
+    m_tracker.reset();
+    CloseEditBox();
     m_document.RemoveView(this);
 }
 

@@ -31,6 +31,8 @@ class CLayoutEngine;
 class CPixraDoc;
 class CPixraViewFrame;
 class CSeriesImage;
+class CTrackEdit;
+class CTrackText;
 
 // The application's mouse modes, one value for all cells of all series windows.
 enum class MouseMode : int {
@@ -119,7 +121,7 @@ public:
     // The tracking in progress (a measurement, statistics region or clip being drawn,
     // moved or edited), or none; cancelling it ends it as Escape would.
     CTracker* ActiveTracker() const { return m_tracker.get(); }
-    void CancelTracking();
+    void CancelTracking() override;
 
     void OnUpdate(CDocumentView* sender, UpdateHint hint) override;
 
@@ -170,12 +172,19 @@ private:
     bool m_detached = false;
     std::unique_ptr<CTracker> m_tracker;
     bool m_trackingClip = false;
+    QPointer<CTrackEdit> m_edit;
 
     // Measurement, statistics and clip tracking: a press in those modes starts a
     // tracker, which then gets every mouse and key event until it ends.
     bool BeginTracking(QPoint point);
     void FeedTracker(const CTrackEvent& event);
     void EndTracking();
+    // A text note is typed into an edit box at the rectangle its tracker gives; the box
+    // and the tracker are kept in step after every event.
+    CTrackText* EditedNote() const;
+    void SyncEditBox();
+    void EditTextChanged();
+    void CloseEditBox();
     static QFont AnnotationFont();
     // The mapper of the shown image in this cell (logical coordinates); none without one.
     std::optional<CCellMapper> CellMapper() const;

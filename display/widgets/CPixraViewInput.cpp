@@ -1,4 +1,5 @@
 // The image view's mouse, keys, context menu and commands.
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
+#include "display/widgets/CTrackEdit.h"
 
 namespace {
 
@@ -24,6 +26,20 @@ bool IsBrowseKey(int key) {
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The commands that add, remove or replace measurements, statistics regions or clips.
+bool ChangesObjects(CommandId id) {
+    switch (id) {
+    case CommandId::ResetMeasure:
+    case CommandId::ResetClip:
+    case CommandId::ResetAll:
+    case CommandId::DeleteMeasure:
+    case CommandId::DuplicateStatistic:
         return true;
     default:
         return false;
@@ -264,6 +280,11 @@ void CPixraView::focusInEvent(QFocusEvent* event) {
 void CPixraView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     update();
+    // The focus going elsewhere takes the mouse from a tracking too; a popup leaves the
+    // focus here, and the note's own edit box taking it is part of the tracking.
+    const QWidget* now = QApplication::focusWidget();
+    if (m_tracker && (now == nullptr || (now != this && now != m_edit)))
+        FeedTracker(CTrackEvent::CaptureLost());
 }
 
 // --- commands ------------------------------------------------------------------
@@ -313,6 +334,8 @@ bool CPixraView::OnCommand(CommandId id) {
         if (id == CommandId::DeleteMeasure)
             return true;
     }
+    if (ChangesObjects(id))
+        m_document.CancelAllTracking(); // no other cell may go on tracking what goes
     MouseMode mode{};
     if (ModeOfCommand(id, mode)) {
         if (ShowsImage())

@@ -6,10 +6,12 @@
 #include "annotate/CTrackArrow.h"
 #include "annotate/CTrackLine.h"
 #include "annotate/CTrackText.h"
+#include "annotate/Text1252.h"
 #include "annotate/overlay/OverlayFonts.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
+#include "display/widgets/CTrackEdit.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ bool CPixraView::BeginTracking(QPoint point) {
     update();
     if (m_tracker->Status() != TrackStatus::Tracking)
         EndTracking();
+    else
+        SyncEditBox();
     return true;
 }
 
@@ -82,10 +86,13 @@ void CPixraView::FeedTracker(const CTrackEvent& event) {
     update();
     if (m_tracker && m_tracker->Status() != TrackStatus::Tracking)
         EndTracking();
+    else
+        SyncEditBox();
 }
 
 void CPixraView::EndTracking() {
     std::unique_ptr<CTracker> tracker = std::move(m_tracker);
+    CloseEditBox();
     if (!tracker)
         return;
     CImageState* state = GetCurrentImageState();
@@ -102,4 +109,58 @@ void CPixraView::CancelTracking() {
         return;
     m_tracker->Cancel();
     EndTracking();
+}
+
+CTrackText* CPixraView::EditedNote() const {
+    auto* note = m_tracker ? dynamic_cast<CTrackText*>(m_tracker->Object()) : nullptr;
+    return note && note->IsEditing() ? note : nullptr;
+}
+
+void CPixraView::SyncEditBox() {
+    const CTrackText* note = EditedNote();
+    if (!note) {
+        CloseEditBox();
+        return;
+    }
+    const CRect& rect = note->EditRect();
+    if (!m_edit) {
+        // A stored note shows its text in the box while it is edited.
+        m_edit = new CTrackEdit(this);
+        m_edit->setFont(AnnotationFont());
+        m_edit->setPlainText(FromWindows1252(note->EditText()));
+        m_edit->moveCursor(QTextCursor::End);
+        connect(m_edit, &QPlainTextEdit::textChanged, this, &CPixraView::EditTextChanged);
+        connect(m_edit, &CTrackEdit::enterPressed, this,
+                [this] { FeedTracker(CTrackEvent::Key(TrackKey::Enter)); });
+        connect(m_edit, &CTrackEdit::escapePressed, this,
+                [this] { FeedTracker(CTrackEvent::Key(TrackKey::Escape)); });
+        connect(m_edit, &CTrackEdit::focusLeft, this, [this] { FeedTracker(CTrackEvent::CaptureLost()); });
+        m_edit->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+        m_edit->show();
+        m_edit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_edit->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+void CPixraView::EditTextChanged() {
+    CTrackText* note = EditedNote();
+    if (!note || !m_edit)
+        return;
+    note->SetEditText(ToWindows1252(m_edit->toPlainText()), CTrackContext{*this, AnnotationFont(), size()});
+    SyncEditBox();
+}
+
+void CPixraView::CloseEditBox() {
+    CTrackEdit* edit = m_edit;
+    if (!edit)
+        return;
+    m_edit = nullptr;
+    disconnect(edit, nullptr, this, nullptr);
+    // The keys go back to the view (browsing among them) when the box had them.
+    if (edit->hasFocus() && !m_detached)
+        setFocus(Qt::OtherFocusReason);
+    edit->hide();
+    // The box may be the sender of the event that ended the note.
+    edit->deleteLater();
 }

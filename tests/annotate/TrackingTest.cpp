@@ -237,6 +237,33 @@ TEST_F(Tracking, DeleteRemovesTheSelectedObjects) {
     EXPECT_EQ(dynamic_cast<const CTrackLine&>(*m_tracks.objects()[0]).start(), (CDoublePoint{0, 0}));
 }
 
+TEST_F(Tracking, ATrackerNeverReachesWhatItsManagerRemoved) {
+    // An edit whose object goes, by delete or by removing all.
+    for (const bool all : {false, true}) {
+        m_tracks.Append(std::make_unique<CTrackLine>(CDoublePoint{5, 5}, CDoublePoint{20, 5}));
+        auto edit = m_tracks.TrackNew({40, 10}, nullptr, Context());
+        ASSERT_NE(edit->Object(), nullptr);
+        if (all)
+            m_tracks.RemoveAll();
+        else
+            m_tracks.DeleteSelected();
+        EXPECT_EQ(edit->Object(), nullptr);
+        EXPECT_EQ(Run(*edit, {E::Move(60, 10), E::Release(60, 10)}), TrackStatus::Cancelled);
+        EXPECT_FALSE(edit->Succeeded());
+    }
+    // New objects and clips whose manager goes.
+    auto tracks = std::make_unique<CTrackManager>();
+    auto outline = tracks->TrackNew({10, 10}, std::make_unique<CStatisticalManual>(), Context());
+    auto clips = std::make_unique<CClipManager>();
+    auto clip = clips->TrackNewClip({10, 10}, std::make_unique<CClipRect>(), Context());
+    tracks.reset();
+    clips.reset();
+    EXPECT_EQ(Run(*outline, {E::Press(50, 10), E::Press(50, 50), E::Press(10, 50), E::DoubleClick(10, 50)}),
+              TrackStatus::Cancelled);
+    EXPECT_EQ(Run(*clip, {E::Move(80, 80), E::Release(80, 80)}), TrackStatus::Cancelled);
+    EXPECT_FALSE(clip->Succeeded());
+}
+
 class ClipTracking : public Tracking {
 protected:
     CClipManager m_clips;

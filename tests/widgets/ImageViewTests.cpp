@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "annotate/CClipObject.h"
+#include "annotate/CStatisticalRect.h"
+#include "annotate/CTrackAngle.h"
+#include "annotate/CTrackText.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
@@ -215,7 +220,39 @@ TEST_F(ImageView, OrderCommandsRouteToTheDocument) {
 
 namespace {
 
-class Tracking : public ImageView {};
+using widgetstest::Click;
+using widgetstest::DoubleClick;
+using widgetstest::MoveTo;
+
+class Tracking : public ImageView {
+protected:
+    // Images large enough that a screen point maps back to itself within the hit margin.
+    CChildFrame* OpenLarge(const char* uid = "1.5") {
+        const auto paths = medium.AddSeries(uid, Images(2, 256));
+        CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
+        host.show();
+        return frame;
+    }
+    static QColor PixelAt(QWidget* view, QPoint point) { return view->grab().toImage().pixelColor(point); }
+    static QPlainTextEdit* NoteBox(CPixraView* view) {
+        auto* box = view->findChild<QPlainTextEdit*>();
+        return box && box->isVisible() ? box : nullptr;
+    }
+    static const CTrackText* EditedNote(CPixraView* view) {
+        return view->ActiveTracker() ? dynamic_cast<const CTrackText*>(view->ActiveTracker()->Object())
+                                     : nullptr;
+    }
+    static QRect EditRect(const CTrackText& note) {
+        const CRect& r = note.EditRect();
+        return {r.left, r.top, r.Width(), r.Height()};
+    }
+    void Activate(CPixraView* view) {
+        host.activateWindow();
+        QApplication::setActiveWindow(&host);
+        view->setFocus();
+        ASSERT_TRUE(widgetstest::ProcessUntil([&] { return view->hasFocus(); }));
+    }
+};
 
 TEST_F(Tracking, DistanceModeDrawsAMeasurementOnTheShownImageOnly) {
     CChildFrame* frame = Open(2);
@@ -254,6 +291,198 @@ TEST_F(Tracking, AClipDrawnOnOneImageClipsThemAll) {
     ASSERT_TRUE(host.Router().Execute(CommandId::ResetClip));
     for (const auto& entry : frame->GetDocument().images())
         EXPECT_EQ(entry->state().clips().clip(), nullptr);
+}
+
+TEST_F(Tracking, AnAngleTakesThreeClicksWithItsArmsFollowingTheMouse) {
+    CPixraView* view = OpenLarge()->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::Angle);
+    Click(view, {100, 100});
+    MoveTo(view, {180, 100});
+    MoveTo(view, {250, 100});
+    EXPECT_EQ(PixelAt(view, {200, 100}), CPixraView::textColour); // the first arm, to the mouse
+    Click(view, {250, 100});
+    MoveTo(view, {250, 250});
+    EXPECT_EQ(PixelAt(view, {250, 200}), CPixraView::textColour);
+    Click(view, {250, 250});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const CTrackAngle&>(*objects[0]).Degrees(), 90);
+}
+
+TEST_F(Tracking, AFreeHandStatisticsRegionTakesClicksAndADoubleClick) {
+    CPixraView* view = OpenLarge()->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::StatisticManual);
+    Click(view, {100, 100});
+    for (const QPoint corner : {QPoint(250, 100), QPoint(250, 250)}) {
+        MoveTo(view, corner);
+        Click(view, corner);
+    }
+    MoveTo(view, {100, 250});
+    EXPECT_EQ(PixelAt(view, {150, 250}), CPixraView::textColour); // the rubber line to the mouse
+    DoubleClick(view, {100, 250});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::StatisticManual);
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    const auto& region = dynamic_cast<const CStatisticalManual&>(*objects[0]);
+    EXPECT_EQ(region.vertices().size(), 5u);
+    EXPECT_EQ(region.screenPoints()[2], (CPoint{250, 250}));
+}
+
+TEST_F(Tracking, AFreeHandClipTakesAPressAClickAndADoubleClick) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::ClipManual);
+    Click(view, {100, 100});
+    MoveTo(view, {250, 100});
+    EXPECT_EQ(PixelAt(view, {200, 100}), QColor(255, 0, 0));
+    Click(view, {250, 100});
+    MoveTo(view, {250, 250});
+    DoubleClick(view, {250, 250});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    for (const auto& entry : frame->GetDocument().images()) {
+        const auto* clip = dynamic_cast<const CClipManual*>(entry->state().clips().clip());
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->vertices().size(), 5u);
+    }
+}
+
+TEST_F(Tracking, ANoteIsTypedIntoABoxThatFollowsItsTracker) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    Activate(view);
+    CPixraView::SetMouseMode(MouseMode::Text);
+    Click(view, {60, 60});
+    QPlainTextEdit* box = NoteBox(view);
+    ASSERT_NE(box, nullptr);
+    const CTrackText* note = EditedNote(view);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(box->geometry(), EditRect(*note));
+    EXPECT_EQ(box->pos(), QPoint(60, 60));
+    EXPECT_TRUE(box->hasFocus()); // and the view kept its tracking
+    const QSize made = box->size();
+    QTest::keyClicks(QApplication::focusWidget(), "Hello");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(box->height(), made.height() + box->fontMetrics().height());
+    QTest::keyClicks(QApplication::focusWidget(), "a second and much longer line");
+    EXPECT_GT(box->width(), made.width());
+    EXPECT_EQ(box->geometry(), EditRect(*note));
+    // A click outside the box finishes the note and removes the box.
+    Click(view, {300, 300});
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(NoteBox(view), nullptr);
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const CTrackText&>(*objects[0]).text(), "Hello\na second and much longer line\n");
+    // The keys are the window's again.
+    EXPECT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(frame->ImageIndexAt(0, 0), 1);
+}
+
+TEST_F(Tracking, AStoredNoteIsEditedInItsBoxAndEscapeGivesTheKeysBack) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    Activate(view);
+    CImageState& state = *view->GetCurrentImageState();
+    std::vector<CMapEntry> centre(1);
+    centre[0].screen = {150, 150};
+    view->PixelToMm(centre);
+    state.tracks().Append(std::make_unique<CTrackText>(centre[0].mm, "Stored\n"));
+    CPixraView::SetMouseMode(MouseMode::None);
+    Click(view, {150, 150});
+    QPlainTextEdit* box = NoteBox(view);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("Stored"));
+    EXPECT_EQ(box->geometry(), EditRect(*EditedNote(view)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // moves in the text, browses nothing
+    QTest::keyClicks(QApplication::focusWidget(), " note");
+    EXPECT_EQ(frame->ImageIndexAt(0, 0), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(NoteBox(view), nullptr);
+    ASSERT_EQ(state.tracks().objects().size(), 1u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(frame->ImageIndexAt(0, 0), 1);
+}
+
+TEST_F(Tracking, LosingTheFocusEndsATrackingButNotToTheNotesOwnBox) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    Activate(view);
+    CPixraView::SetMouseMode(MouseMode::Angle);
+    Click(view, {100, 100});
+    MoveTo(view, {250, 100});
+    frame->Grid().setFocus(); // another window takes the keys and the mouse
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_TRUE(view->GetCurrentImageState()->tracks().objects().empty()); // a creation is cancelled
+
+    Activate(view);
+    CPixraView::SetMouseMode(MouseMode::Text);
+    Click(view, {60, 60});
+    ASSERT_NE(view->ActiveTracker(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), "Kept");
+    frame->Grid().setFocus();
+    EXPECT_EQ(view->ActiveTracker(), nullptr);
+    EXPECT_EQ(NoteBox(view), nullptr);
+    // A note whose box was open is finished, as a click outside would finish it.
+    const auto& objects = view->GetCurrentImageState()->tracks().objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const CTrackText&>(*objects[0]).text(), "Kept\n");
+}
+
+TEST_F(Tracking, AWindowDeletedWhileTrackingEndsItQuietly) {
+    CChildFrame* frame = OpenLarge();
+    CPixraView* view = frame->GetView(0, 0);
+    CPixraView::SetMouseMode(MouseMode::Angle);
+    Click(view, {100, 100});
+    MoveTo(view, {200, 100});
+    ASSERT_NE(view->ActiveTracker(), nullptr);
+    // As the main window deletes its series windows when it goes.
+    delete frame;
+    EXPECT_TRUE(host.Area()->subWindowList().isEmpty());
+}
+
+TEST_F(Tracking, CommandsOnTheSeriesEndTheTrackingInEveryCell) {
+    const CommandId commands[] = {
+        CommandId::NextSeries, CommandId::OrderBySlice,  CommandId::ResetMeasure,       CommandId::ResetClip,
+        CommandId::ResetAll,   CommandId::DeleteMeasure, CommandId::DuplicateStatistic, CommandId::FileClose};
+    const auto first = medium.AddSeries("1.6", Images(2, 256));
+    medium.AddSeries("1.7", Images(2, 256));
+    for (const CommandId id : commands) {
+        CChildFrame* frame = host.Open(&medium.Catalogue(), first[0]);
+        host.show();
+        QPointer<CChildFrame> window = frame;
+        frame->SetLayout(1, 2);
+        QPointer<CPixraView> left = frame->GetView(0, 0);
+        CPixraView* right = frame->GetView(0, 1);
+        // Something selected in the other cell, for Delete and Duplicate.
+        auto region = std::make_unique<CStatisticalRect>(CDoubleRect{{10, 10}, {60, 60}});
+        region->SetSelected(true);
+        right->GetCurrentImageState()->tracks().Append(std::move(region));
+        // The window is not active: the focus moves nowhere when the other cell becomes
+        // the active one, so only the command can end the note left open in the first.
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_FALSE(host.isActiveWindow());
+        CPixraView::SetMouseMode(MouseMode::Text);
+        Click(left, {60, 60});
+        ASSERT_NE(NoteBox(left), nullptr) << ToInt(id);
+        QTest::keyClicks(NoteBox(left), "Open");
+        frame->Grid().SetActivePane(0, 1);
+        ASSERT_EQ(frame->GetActiveView(), right);
+        ASSERT_TRUE(host.Router().QueryState(id).enabled) << ToInt(id);
+        ASSERT_TRUE(host.Router().Execute(id)) << ToInt(id);
+        EXPECT_EQ(left->ActiveTracker(), nullptr) << ToInt(id);
+        EXPECT_EQ(NoteBox(left), nullptr) << ToInt(id);
+        if (id != CommandId::FileClose) {
+            // What a tracker left open would finish now reaches nothing freed.
+            Click(left, {300, 300});
+            QTest::keyClick(left, Qt::Key_Escape);
+            frame->close();
+        }
+        ASSERT_TRUE(widgetstest::ProcessUntil([&] { return window.isNull(); })) << ToInt(id);
+    }
 }
 
 TEST_F(Tracking, DeleteRemovesTheSelectedMeasurement) {

@@ -1,5 +1,9 @@
 #include "tests/widgets/WidgetFixtures.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
 #include "app/CQueuedDelivery.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CPixraView.h"
@@ -65,6 +69,23 @@ std::vector<int> CellIndices(const CChildFrame& frame) {
         for (int c = 0; c < frame.columns(); ++c)
             indices.push_back(frame.ImageIndexAt(r, c));
     return indices;
+}
+
+void MoveTo(QWidget* widget, QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), widget->mapToGlobal(QPointF(point)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+void Click(QWidget* widget, QPoint point) {
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void DoubleClick(QWidget* widget, QPoint point) {
+    Click(widget, point);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, point);
 }
 
 } // namespace widgetstest

@@ -60,6 +60,13 @@ std::vector<documenttest::ImageSpec> Images(int count, int size = 16);
 // The image numbers of the cells, row-major, -1 for an empty cell.
 std::vector<int> CellIndices(const CChildFrame& frame);
 
+// What a real mouse sends a widget: a move without a button held (dropped, as the
+// toolkit drops it, by a widget that does not track the mouse), a click as press and
+// release, a double click as press, release, double click and release.
+void MoveTo(QWidget* widget, QPoint point);
+void Click(QWidget* widget, QPoint point);
+void DoubleClick(QWidget* widget, QPoint point);
+
 // Lets the event loop run until `done` holds or the time runs out.
 template <typename F> bool ProcessUntil(F done, int milliseconds = 5000);
 
