@@ -122,7 +122,7 @@ std::string CLayoutEngine::GetFieldValue(std::string_view field) const {
     const CImageState* state = m_host.GetCurrentImageState();
     if (!image || !state)
         return {};
-    return OverlayFieldValue(*image, *state, m_host.GetLayoutClientRect(), field);
+    return OverlayFieldValue(*image, *state, m_host.GetLayoutClientRect(), field, m_host.DevicePixelRatio());
 }
 
 bool CLayoutEngine::EvaluateCheck(std::string_view expression) const {

@@ -1,6 +1,6 @@
 #pragma once
 // What the overlay engine asks of the cell it draws on: the image shown, its display
-// state, the cell's client rectangle and the view's own font.
+// state, the cell's client rectangle, the view's own font and its device pixel ratio.
 
 #include <QFont>
 #include <QRect>
@@ -17,4 +17,8 @@ public:
     virtual const CImageState* GetCurrentImageState() const = 0;      // none -> nullptr
     virtual QRect GetLayoutClientRect() const = 0;                    // the cell's client rect (0,0,w,h)
     virtual QFont HostFont() const = 0;                               // the view's window font
+    // Device pixels per logical pixel of the cell. The display state is fitted to the
+    // cell in device pixels while the overlay draws in logical ones, so its zoom is
+    // divided by this wherever the overlay shows or measures with it.
+    virtual double DevicePixelRatio() const { return 1.0; }
 };

@@ -21,9 +21,10 @@ class CImageState;
 // The value of a field text (its first word is the name; the rest is ignored); an
 // unknown name gives "Unknown Dicom Tag " and the whole field text. A missing
 // attribute that the image reports as an error gives the empty value. `client` is the
-// cell's client rectangle (for the pan fields).
+// cell's client rectangle (for the pan fields); the zoom is shown in logical pixels,
+// the state's device zoom divided by `devicePixelRatio`.
 std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& state, const QRect& client,
-                              std::string_view field);
+                              std::string_view field, double devicePixelRatio = 1.0);
 
 // A time format without its seconds: each "s" or "ss" goes, with the run of characters
 // other than letters and quotes just before it ("HH:mm:ss" gives "HH:mm", "h.mm.ss AP"

@@ -1,6 +1,7 @@
 #pragma once
 // The overlay engine's host for one image in one cell, as pixra-render and picture
-// export use it: the image shown, the cell's client rectangle and the host font.
+// export use it: the image shown, the cell's client rectangle, the host font and the
+// pixel ratio of the picture drawn.
 
 #include <QFont>
 #include <QRect>
@@ -14,14 +15,17 @@ public:
     // The cell, in the logical coordinates the overlay draws in: (0, 0, w, h).
     void SetClientRect(const QRect& rect) { m_clientRect = rect; }
     void SetFont(const QFont& font) { m_font = font; }
+    void SetDevicePixelRatio(double ratio) { m_ratio = ratio; }
 
     const dcm::CDicomImage* GetCurrentDicomImage() const override;
     const CImageState* GetCurrentImageState() const override { return m_state; }
     QRect GetLayoutClientRect() const override { return m_clientRect; }
     QFont HostFont() const override { return m_font; }
+    double DevicePixelRatio() const override { return m_ratio; }
 
 private:
     const CImageState* m_state = nullptr;
     QRect m_clientRect;
     QFont m_font;
+    double m_ratio = 1.0;
 };

@@ -190,6 +190,10 @@ QFont CPixraView::HostFont() const {
     return OverlayFont("Verdana", 13);
 }
 
+double CPixraView::DevicePixelRatio() const {
+    return m_layoutDpr.value_or(devicePixelRatioF());
+}
+
 void CPixraView::SetOverlayMode(int mode, int cap) {
     m_overlay->SetOverlayMode(mode, cap);
     m_overlay->ChooseLevel();
@@ -269,6 +273,7 @@ QImage CPixraView::RenderCell(QSize size, qreal dpr) {
     if (state && target != own)
         (void)state->FitToCell(target.width(), target.height());
     m_layoutSize = size;
+    m_layoutDpr = dpr;
     m_overlay->LoadLayouts();
     m_overlay->ChooseLevel();
     QImage picture(target, QImage::Format_RGB32);
@@ -278,6 +283,7 @@ QImage CPixraView::RenderCell(QSize size, qreal dpr) {
         PaintCell(painter, QRect(QPoint(0, 0), size), CellFrame::None);
     }
     m_layoutSize = QSize();
+    m_layoutDpr.reset();
     m_overlay->LoadLayouts();
     m_overlay->ChooseLevel();
     if (state && target != own)

@@ -145,6 +145,7 @@ private:
     // CLayoutHost
     QRect GetLayoutClientRect() const override;
     QFont HostFont() const override;
+    double DevicePixelRatio() const override;
 
     // Fits the shown image when nothing has fitted it yet (the first image to arrive).
     void FitIfPending(CImageState& state, QSize deviceCell);
@@ -182,8 +183,9 @@ private:
     void OnSaveAs();
 
     CCellRenderer m_renderer;
-    // The overlay's client size while a picture of another size is drawn.
+    // The overlay's client size and pixel ratio while a picture of another size is drawn.
     QSize m_layoutSize;
+    std::optional<qreal> m_layoutDpr;
     // The state the overlay's level was chosen for.
     const CImageState* m_levelChosenFor = nullptr;
     std::unique_ptr<CLayoutEngine> m_overlay;

@@ -254,6 +254,20 @@ TEST_F(LayoutEngine, VerticalRulerSteps) {
     EXPECT_EQ(image.pixel(24, 60), qRgb(0, 0, 0));
 }
 
+// The state is fitted in device pixels, the overlay draws in logical ones: at every
+// ratio a centimetre of the ruler spans a centimetre of the image, and the zoom shown
+// is the logical one, as the annotations convert.
+TEST_F(LayoutEngine, RulerAndZoomFieldUseLogicalPixels) {
+    CLayoutEngine engine(m_cell, BuiltinLayoutText());
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        m_cell.SetDevicePixelRatio(ratio);
+        ASSERT_TRUE(m_cell.State().SetViewport(CRect{0, 0, 64, 64}, 1.2 * ratio)); // 1 mm pixels
+        EXPECT_EQ(engine.DrawRuler(nullptr, QPoint(20, 10), 5, 50), QRect(24, 11, 5, 48)) << ratio;
+        EXPECT_EQ(engine.DrawRuler(nullptr, QPoint(10, 20), 50, 5), QRect(11, 24, 48, 5)) << ratio;
+        EXPECT_EQ(engine.GetFieldValue("Zoom_Factor"), "1.2") << ratio;
+    }
+}
+
 TEST_F(LayoutEngine, RulerStepsFollowSpacingZoomAndOrientation) {
     auto dataSet = overlaytest::RichDataSet();
     dataSet.Find(0x00280030)->bytes = {'0', '.', '5', '\\', '1', ' '}; // x 0.5 mm, y 1 mm

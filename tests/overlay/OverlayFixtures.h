@@ -36,9 +36,12 @@ public:
     const CImageState* GetCurrentImageState() const override { return m_showImage ? m_state.get() : nullptr; }
     QRect GetLayoutClientRect() const override { return QRect(0, 0, m_width, m_height); }
     QFont HostFont() const override;
+    double DevicePixelRatio() const override { return m_ratio; }
 
     void Resize(int width, int height);
     void ShowImage(bool show) { m_showImage = show; }
+    // The state stays fitted as the caller leaves it (in device pixels).
+    void SetDevicePixelRatio(double ratio) { m_ratio = ratio; }
     CImageState& State() { return *m_state; }
 
 private:
@@ -49,6 +52,7 @@ private:
     int m_width;
     int m_height;
     bool m_showImage = true;
+    double m_ratio = 1.0;
 };
 
 } // namespace overlaytest
