@@ -106,7 +106,7 @@ public:
 
     // The cell as a picture of `size` logical pixels at `dpr` device pixels per pixel,
     // without the active-cell frame: the image is fitted to that size as a size change
-    // of the cell would fit it, and fitted back to the cell afterwards.
+    // of the cell would fit it, for the picture only (the cell keeps its zoom and pan).
     QImage RenderCell(QSize size, qreal dpr = 1.0);
     // The frame this cell would draw now.
     CellFrame ActiveFrame() const;
