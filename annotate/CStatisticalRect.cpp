@@ -38,7 +38,9 @@ void DrawLabels(QPainter& painter, CPoint anchor, const CRegionStatistics& stats
         return QString::fromLatin1(label) + QLatin1Char(' ') + QString::fromStdString(FormatFixed(value, 2));
     };
     CTrackObject::DrawTextAt(painter, {anchor.x + 2, anchor.y}, line(kAverage, stats.average));
-    CTrackObject::DrawTextAt(painter, {anchor.x + 2, anchor.y + 10}, line(kDeviation, stats.deviation));
+    // One line of the font below, so that the lines never overlap whatever the font.
+    CTrackObject::DrawTextAt(painter, {anchor.x + 2, anchor.y + painter.fontMetrics().height()},
+                             line(kDeviation, stats.deviation));
 }
 
 } // namespace statistics

@@ -1,5 +1,7 @@
 #include "annotate/CTrackObject.h"
 
+#include "annotate/HaloText.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -74,5 +76,5 @@ bool CTrackObject::NearSegment(CPoint a, CPoint b, CPoint p) {
 }
 
 void CTrackObject::DrawTextAt(QPainter& painter, CPoint topLeft, const QString& text) {
-    painter.drawText(topLeft.x, topLeft.y + painter.fontMetrics().ascent(), text);
+    DrawHaloText(painter, QPoint(topLeft.x, topLeft.y + painter.fontMetrics().ascent()), text);
 }

@@ -56,7 +56,7 @@ public:
     // The line rule of the distances: within 4 pixels of a vertical or horizontal line,
     // otherwise less than 5 pixels from the line's y at the point's x (or x at y).
     static bool NearSegment(CPoint a, CPoint b, CPoint point);
-    // Text drawn with its top-left corner at the point.
+    // Text drawn with its top-left corner at the point, with a dark halo.
     static void DrawTextAt(QPainter& painter, CPoint topLeft, const QString& text);
 
 protected:

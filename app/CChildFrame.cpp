@@ -170,18 +170,13 @@ void CChildFrame::ShowProperties(CPixraView* view) {
     dialog->open();
 }
 
-// Save As (32843): the picture of the view's image as a 512 x 512 cell. The window
-// takes that client size and the 1 x 1 layout first, which may delete the view, so
-// only its image number is kept.
+// Save As (32843): the picture of the view's image, drawn as a 512 x 512 cell of its
+// own; the window, its layout and the arrangement stay as they are.
 void CChildFrame::SaveAs(CPixraView* view) {
     if (view == nullptr || view->GetCurrentImageState() == nullptr)
         return;
-    const int index = view->imageIndex();
-    SaveImageAs(this, m_host.Ui(), *m_document, index, m_overlayMode, m_levelCap, [this] {
-        m_host.StopAutoArrange();
-        GiveClientSize(*this, *widget(), kExportSize);
-        SetLayout(1, 1);
-    });
+    (void)SaveImageAs(this, m_host.Ui(), *m_document, view->imageIndex(), m_overlayMode, m_levelCap,
+                      m_saveDialog);
 }
 
 void CChildFrame::DeleteView(int row, int column) {

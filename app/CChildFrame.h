@@ -18,6 +18,7 @@
 #include "app/CCommandRouter.h"
 #include "display/CDocumentView.h"
 #include "display/widgets/CPixraViewFrame.h"
+#include "display/widgets/PictureExport.h"
 
 class CChildFrameHost;
 class CGridFormatCtrl;
@@ -96,6 +97,9 @@ public:
     QString ComputeTitle() const;
     void UpdateTitle();
 
+    // The save dialog of Save As (the platform's unless replaced).
+    void SetSaveDialog(CSaveDialog dialog) { m_saveDialog = std::move(dialog); }
+
     // Scout slots, in order (slot 0 to 3).
     const std::vector<QPointer<QWidget>>& ScoutViews() const { return m_scoutViews; }
 
@@ -159,4 +163,5 @@ private:
     QPointer<CPixraView> m_activeView;
     bool m_lent = false;
     std::map<int, QPointer<QMenu>> m_dropDowns;
+    CSaveDialog m_saveDialog = ShowSaveDialog;
 };

@@ -34,10 +34,6 @@ public:
     // The Cascade command (57650).
     virtual void Cascade() = 0;
 
-    // Picture export restores the window and gives it a client area of its own size:
-    // automatic arrangement must not move it back, so it stops.
-    virtual void StopAutoArrange() {}
-
     // A scout view for `slot` (0 to 3) of a series window showing `document`, as a
     // hidden child of `parent`.
     virtual QWidget* CreateScoutView(CPixraDoc& document, int slot, QWidget* parent);

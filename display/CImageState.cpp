@@ -200,6 +200,25 @@ void CImageState::TakeCellSizeFrom(const CImageState& source) {
     m_zoomedValid = false;
 }
 
+CImageState::CPictureScope::CPictureScope(CImageState& state)
+    : m_state(state), m_geometry(state.m_geometry), m_zoomedPixels(std::move(state.m_zoomedPixels)),
+      m_drawOffset(state.m_drawOffset), m_bitmap(std::move(state.m_bitmap)),
+      m_zoomedValid(state.m_zoomedValid), m_bitmapValid(state.m_bitmapValid) {
+    state.m_zoomedPixels = CImageDataSerializable{};
+    state.m_bitmap = CDisplayBitmap{};
+    state.m_zoomedValid = false;
+    state.m_bitmapValid = false;
+}
+
+CImageState::CPictureScope::~CPictureScope() {
+    m_state.m_geometry = m_geometry;
+    m_state.m_zoomedPixels = std::move(m_zoomedPixels);
+    m_state.m_drawOffset = m_drawOffset;
+    m_state.m_bitmap = std::move(m_bitmap);
+    m_state.m_zoomedValid = m_zoomedValid;
+    m_state.m_bitmapValid = m_bitmapValid;
+}
+
 void CImageState::ResetState(int mask) {
     if (mask & StateMask::kGeometry) {
         Apply(m_geometry.ResetViewport());

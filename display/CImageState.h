@@ -94,6 +94,27 @@ public:
     CPoint ImageToScreen(CDoublePoint mm) const { return m_geometry.ImageToScreen(mm); }
     CDoublePoint ScreenToImage(CPoint point) const { return m_geometry.ScreenToImage(point); }
 
+    // A picture of another cell size drawn from this state (a saved picture): while the
+    // scope lives the state may be fitted to that size; when it ends, the geometry, the
+    // zoomed buffer and the bitmap are back as they were, so the cells that show the
+    // state keep their zoom, pan and pixels and build nothing again.
+    class CPictureScope {
+    public:
+        explicit CPictureScope(CImageState& state);
+        ~CPictureScope();
+        CPictureScope(const CPictureScope&) = delete;
+        CPictureScope& operator=(const CPictureScope&) = delete;
+
+    private:
+        CImageState& m_state;
+        CDisplayGeometry m_geometry;
+        CImageDataSerializable m_zoomedPixels;
+        CPoint m_drawOffset;
+        CDisplayBitmap m_bitmap;
+        bool m_zoomedValid;
+        bool m_bitmapValid;
+    };
+
     // Brings the masked aspects back to what the file saved. After the geometry the
     // caller fits the image to its cell again.
     void ResetState(int mask);

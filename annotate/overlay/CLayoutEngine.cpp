@@ -123,7 +123,7 @@ std::string CLayoutEngine::GetFieldValue(std::string_view field) const {
     if (!image || !state)
         return {};
     return OverlayFieldValue(*image, *state, m_host.GetLayoutClientRect(), m_host.GetSeriesImageCount(),
-                             field);
+                             field, m_host.DevicePixelRatio());
 }
 
 bool CLayoutEngine::EvaluateCheck(std::string_view expression) const {

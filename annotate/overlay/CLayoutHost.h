@@ -1,7 +1,7 @@
 #pragma once
 // What the overlay engine asks of the cell it draws on: the image shown, its display
-// state, the cell's client rectangle, the view's own font and how many images the
-// series shown has.
+// state, the cell's client rectangle, the view's own font, how many images the series
+// shown has, and the cell's device pixel ratio.
 
 #include <QFont>
 #include <QRect>
@@ -21,4 +21,8 @@ public:
     // The number of images of the series shown; -1 when the host does not know it (a
     // file drawn on its own), so that no total is made up.
     virtual int GetSeriesImageCount() const { return -1; }
+    // Device pixels per logical pixel of the cell. The display state is fitted to the
+    // cell in device pixels while the overlay draws in logical ones, so its zoom is
+    // divided by this wherever the overlay shows or measures with it.
+    virtual double DevicePixelRatio() const { return 1.0; }
 };

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotate/HaloText.h"
+#include "annotate/Text1252.h"
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/LabelTable.h"
 #include "annotate/overlay/LayoutGeometry.h"
 #include "annotate/overlay/OverlayFonts.h"
-#include "annotate/Text1252.h"
 #include "display/CImageState.h"
 
 using overlaygeometry::Clamp;
@@ -71,7 +72,7 @@ void CLayoutEngine::RenderText(const std::string& text, Context& context, std::i
         context.painter->setFont(context.font);
         context.painter->setPen(context.colour);
         // The pen marks the top of the text.
-        context.painter->drawText(QPoint(x, y + metrics.ascent()), shown);
+        DrawHaloText(*context.painter, QPoint(x, y + metrics.ascent()), shown);
     }
     context.penX = Hold(context.penX + width);
     lineHeight = height;
@@ -204,7 +205,9 @@ QRect CLayoutEngine::DrawRuler(QPainter* painter, QPoint origin, int width, int 
     if (!state)
         return QRect(0, 0, 0, 0);
     const QRect client = m_host.GetLayoutClientRect();
-    const double zoom = state->Geometry().zoom();
+    // Logical pixels per image pixel, as the overlay draws.
+    const double ratio = m_host.DevicePixelRatio();
+    const double zoom = state->Geometry().zoom() / (ratio > 0.0 && std::isfinite(ratio) ? ratio : 1.0);
     double spacingX = state->pixelSpacing()[0];
     double spacingY = state->pixelSpacing()[1];
     // A picture turned by 90 degrees shows the image's columns across the screen.
@@ -248,9 +251,12 @@ QRect CLayoutEngine::DrawRuler(QPainter* painter, QPoint origin, int width, int 
             return QRect(Clamp(L), Clamp(Y), 5, Clamp(height));
         const std::int64_t T = Y + height / 2 - (n * f) / 2;
         if (painter) {
-            painter->drawText(QPoint(Clamp(L - metrics.horizontalAdvance(OneCentimetre()) - 3),
-                                     Clamp(T + f / 4 + metrics.ascent())),
-                              OneCentimetre());
+            // Left of the ticks, which reach back to X, with the label's halo and one
+            // clear pixel between: at small steps the label spans a tick's row.
+            DrawHaloText(*painter,
+                         QPoint(Clamp(X - 2 - metrics.horizontalAdvance(OneCentimetre())),
+                                Clamp(T + f / 4 + metrics.ascent())),
+                         OneCentimetre());
             if (n * f > 1)
                 painter->drawLine(Clamp(L), Clamp(T), Clamp(L), Clamp(T + n * f - 1));
             const std::int64_t first = std::max<std::int64_t>(0, (visibleFrom - T) / f);
@@ -267,8 +273,9 @@ QRect CLayoutEngine::DrawRuler(QPainter* painter, QPoint origin, int width, int 
     const std::int64_t left = X + width / 2 - (n * e) / 2;
     if (painter) {
         // The label sits just above the ticks, whatever the font height.
-        painter->drawText(QPoint(Clamp(left + e / 4), Clamp(Y - 1 - metrics.height() + metrics.ascent())),
-                          OneCentimetre());
+        DrawHaloText(*painter,
+                     QPoint(Clamp(left + e / 4), Clamp(Y - 1 - metrics.height() + metrics.ascent())),
+                     OneCentimetre());
         if (n * e > 1)
             painter->drawLine(Clamp(left), Clamp(B), Clamp(left + n * e - 1), Clamp(B));
         const std::int64_t first = std::max<std::int64_t>(0, (visibleLeft - left) / e);

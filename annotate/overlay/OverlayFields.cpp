@@ -27,6 +27,7 @@ struct CFieldSource {
     const CImageState& state;
     const QRect& client;
     int seriesImages;
+    double devicePixelRatio;
 };
 
 // printf's "%.Nf" without the C library's locale: always a point.
@@ -302,7 +303,9 @@ const std::unordered_map<std::string_view, FieldFunction>& FieldTable() {
         t["Series_Time"] = [](const CFieldSource& s) { return SeriesTime(s.image); };
         t["Window_Center"] = [](const CFieldSource& s) { return Int(s.state.lut().centre()); };
         t["Window_Width"] = [](const CFieldSource& s) { return Int(s.state.lut().width()); };
-        t["Zoom_Factor"] = [](const CFieldSource& s) { return Fixed(s.state.Geometry().zoom(), 1); };
+        t["Zoom_Factor"] = [](const CFieldSource& s) {
+            return Fixed(s.state.Geometry().zoom() / s.devicePixelRatio, 1);
+        };
         t["Pan_Width"] = [](const CFieldSource& s) { return Fixed(PanPoint(s, true).x, 0); };
         t["Pan_Height"] = [](const CFieldSource& s) { return Fixed(PanPoint(s, false).y, 1); };
         t["Image_Comments"] = text(&I::GetImageComments);
@@ -379,7 +382,7 @@ CScreenLetters PositionLetters(const CVector3& row, const CVector3& column, int 
 }
 
 std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& state, const QRect& client,
-                              int seriesImages, std::string_view field) {
+                              int seriesImages, std::string_view field, double devicePixelRatio) {
     std::size_t start = 0;
     while (start < field.size() && layout::IsWhiteSpace(field[start]))
         ++start;
@@ -392,7 +395,9 @@ std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& 
     if (it == table.end())
         return "Unknown Dicom Tag " + std::string(field);
     try {
-        return it->second(CFieldSource{image, state, client, seriesImages});
+        const double ratio =
+            devicePixelRatio > 0.0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+        return it->second(CFieldSource{image, state, client, seriesImages, ratio});
     } catch (const dcm::CDicomException&) {
         return {};
     }

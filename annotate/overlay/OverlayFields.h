@@ -22,9 +22,10 @@ class CImageState;
 // unknown name gives "Unknown Dicom Tag " and the whole field text. A missing
 // attribute that the image reports as an error gives the empty value. `client` is the
 // cell's client rectangle (for the pan fields); `seriesImages` the number of images of
-// the series shown (the slice total of an image that tells none).
+// the series shown (the slice total of an image that tells none; -1 unknown); the zoom
+// is shown in logical pixels, the state's device zoom divided by `devicePixelRatio`.
 std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& state, const QRect& client,
-                              int seriesImages, std::string_view field);
+                              int seriesImages, std::string_view field, double devicePixelRatio = 1.0);
 
 // A time format without its seconds: each "s" or "ss" goes, with the run of characters
 // other than letters and quotes just before it ("HH:mm:ss" gives "HH:mm", "h.mm.ss AP"

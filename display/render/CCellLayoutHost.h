@@ -1,7 +1,8 @@
 #pragma once
 // The overlay engine's host for one image in one cell, as pixra-render and picture
-// export use it: the image shown, the cell's client rectangle, the host font and the
-// number of images of its series (unknown, -1, for a file rendered on its own).
+// export use it: the image shown, the cell's client rectangle, the host font, the
+// number of images of its series (unknown, -1, for a file rendered on its own) and the
+// pixel ratio of the picture drawn.
 
 #include <QFont>
 #include <QRect>
@@ -16,16 +17,19 @@ public:
     void SetClientRect(const QRect& rect) { m_clientRect = rect; }
     void SetFont(const QFont& font) { m_font = font; }
     void SetSeriesImageCount(int count) { m_seriesImages = count; }
+    void SetDevicePixelRatio(double ratio) { m_ratio = ratio; }
 
     const dcm::CDicomImage* GetCurrentDicomImage() const override;
     const CImageState* GetCurrentImageState() const override { return m_state; }
     QRect GetLayoutClientRect() const override { return m_clientRect; }
     QFont HostFont() const override { return m_font; }
     int GetSeriesImageCount() const override { return m_seriesImages; }
+    double DevicePixelRatio() const override { return m_ratio; }
 
 private:
     const CImageState* m_state = nullptr;
     QRect m_clientRect;
     QFont m_font;
     int m_seriesImages = -1;
+    double m_ratio = 1.0;
 };

@@ -98,7 +98,10 @@ QImage CPixraScoutView::Render(qreal dpr) {
 
 void CPixraScoutView::Draw(QPainter& painter, qreal dpr) {
     CSeriesImage* entry = GetScoutEntry();
+    // A scout shows its bitmap, the segments and the plane letter only: the
+    // localiser's own measurements and clip belong to its image, not to the plan.
     CCellRenderer renderer;
+    renderer.SetAnnotations(nullptr);
     if (entry == nullptr) {
         renderer.DrawCell(painter, rect(), nullptr);
         return;

@@ -200,6 +200,10 @@ int CPixraView::GetSeriesImageCount() const {
     return m_document.GetImageCount();
 }
 
+double CPixraView::DevicePixelRatio() const {
+    return m_layoutDpr.value_or(devicePixelRatioF());
+}
+
 void CPixraView::SetOverlayMode(int mode, int cap) {
     m_overlay->SetOverlayMode(mode, cap);
     m_overlay->ChooseLevel();
@@ -275,10 +279,14 @@ void CPixraView::paintEvent(QPaintEvent*) {
 QImage CPixraView::RenderCell(QSize size, qreal dpr) {
     CImageState* state = GetCurrentImageState();
     const QSize target = CCellRenderer::DeviceCellSize(size, dpr);
-    const QSize own = CCellRenderer::DeviceCellSize(this->size(), devicePixelRatioF());
-    if (state && target != own)
+    // The picture is a cell of its own: this cell keeps its zoom, pan and pixels.
+    std::optional<CImageState::CPictureScope> scope;
+    if (state) {
+        scope.emplace(*state);
         (void)state->FitToCell(target.width(), target.height());
+    }
     m_layoutSize = size;
+    m_layoutDpr = dpr;
     m_overlay->LoadLayouts();
     m_overlay->ChooseLevel();
     QImage picture(target, QImage::Format_RGB32);
@@ -287,11 +295,11 @@ QImage CPixraView::RenderCell(QSize size, qreal dpr) {
         QPainter painter(&picture);
         PaintCell(painter, QRect(QPoint(0, 0), size), CellFrame::None);
     }
+    scope.reset();
     m_layoutSize = QSize();
+    m_layoutDpr.reset();
     m_overlay->LoadLayouts();
     m_overlay->ChooseLevel();
-    if (state && target != own)
-        (void)state->FitToCell(own.width(), own.height());
     return picture;
 }
 

@@ -108,7 +108,7 @@ public:
 
     // The cell as a picture of `size` logical pixels at `dpr` device pixels per pixel,
     // without the active-cell frame: the image is fitted to that size as a size change
-    // of the cell would fit it, and fitted back to the cell afterwards.
+    // of the cell would fit it, for the picture only (the cell keeps its zoom and pan).
     QImage RenderCell(QSize size, qreal dpr = 1.0);
     // The frame this cell would draw now.
     CellFrame ActiveFrame() const;
@@ -148,6 +148,7 @@ private:
     QRect GetLayoutClientRect() const override;
     QFont HostFont() const override;
     int GetSeriesImageCount() const override;
+    double DevicePixelRatio() const override;
 
     // Fits the shown image when nothing has fitted it yet (the first image to arrive).
     void FitIfPending(CImageState& state, QSize deviceCell);
@@ -192,8 +193,9 @@ private:
     void OnSaveAs();
 
     CCellRenderer m_renderer;
-    // The overlay's client size while a picture of another size is drawn.
+    // The overlay's client size and pixel ratio while a picture of another size is drawn.
     QSize m_layoutSize;
+    std::optional<qreal> m_layoutDpr;
     // The state the overlay's level was chosen for.
     const CImageState* m_levelChosenFor = nullptr;
     std::unique_ptr<CLayoutEngine> m_overlay;

@@ -1,12 +1,14 @@
 #include "display/widgets/PictureExport.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QWidget>
+#include <QSettings>
+#include <QStandardPaths>
 
+#include "annotate/Text1252.h"
 #include "annotate/overlay/CLayoutEngine.h"
 #include "annotate/overlay/OverlayFonts.h"
-#include "annotate/Text1252.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/CSeriesImage.h"
@@ -16,46 +18,91 @@
 
 namespace {
 
-const QString kJpegFilter = QStringLiteral("JPEG (*.jpg)");
-const QString kBmpFilter = QStringLiteral("BMP (*.bmp)");
+struct CFilter {
+    ExportFilter filter;
+    const char* name;
+    const char* suffix;
+};
+constexpr CFilter kFilters[] = {
+    {ExportFilter::Jpeg, "JPEG (*.jpg)", ".jpg"},
+    {ExportFilter::Bmp, "BMP (*.bmp)", ".bmp"},
+    {ExportFilter::Png, "PNG (*.png)", ".png"},
+};
+
+const CFilter& FilterOf(ExportFilter filter) {
+    for (const CFilter& f : kFilters)
+        if (f.filter == filter)
+            return f;
+    return kFilters[0];
+}
 
 QString WithFilterSuffix(const CSaveSelection& selection) {
-    if (!QFileInfo(selection.path).suffix().isEmpty())
+    if (ExportFormatFor(selection.path))
         return selection.path;
-    return selection.path +
-           (selection.filter == ExportFilter::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+    return selection.path + QLatin1String(FilterOf(selection.filter).suffix);
 }
+
+const QString kOrganisation = QStringLiteral("Orvane");
+const QString kApplication = QStringLiteral("Pixra");
+const QString kLastFolderKey = QStringLiteral("Export/LastFolder");
 
 } // namespace
 
-std::optional<CSaveSelection> ShowSaveDialog(QWidget* parent, const QString& proposed) {
+std::optional<CSaveSelection> ShowSaveDialog(QWidget* parent, const QString& folder,
+                                             const QString& proposed) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({kJpegFilter, kBmpFilter});
+    QStringList names;
+    for (const CFilter& f : kFilters)
+        names << QLatin1String(f.name);
+    dialog.setNameFilters(names);
     // The suffix is added and the overwrite question asked by AskSavePath, so that both
     // happen in the same order on every platform.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setDirectory(folder);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     CSaveSelection selection;
     selection.path = dialog.selectedFiles().front();
-    selection.filter = dialog.selectedNameFilter() == kBmpFilter ? ExportFilter::Bmp : ExportFilter::Jpeg;
+    for (const CFilter& f : kFilters)
+        if (dialog.selectedNameFilter() == QLatin1String(f.name))
+            selection.filter = f.filter;
     return selection;
 }
 
-PictureFormat ExportFormatFor(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? PictureFormat::Jpeg
-                                                                             : PictureFormat::Bmp;
+QString ExportStartFolder() {
+    const QString last = QSettings(kOrganisation, kApplication).value(kLastFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
 }
 
-std::optional<QString> AskSavePath(QWidget* parent, UiServices& ui, const CSaveDialog& dialog) {
+void RememberExportFolder(const QString& savedPath) {
+    QSettings(kOrganisation, kApplication).setValue(kLastFolderKey, QFileInfo(savedPath).absolutePath());
+}
+
+std::optional<PictureFormat> ExportFormatFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return PictureFormat::Png;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return PictureFormat::Jpeg;
+    if (suffix == QLatin1String("bmp"))
+        return PictureFormat::Bmp;
+    return std::nullopt;
+}
+
+std::optional<QString> AskSavePath(QWidget* parent, UiServices& ui, const CSaveDialog& dialog,
+                                   const QString& folder) {
     QString proposed;
     for (;;) {
-        const auto selection = dialog(parent, proposed);
+        const auto selection = dialog(parent, folder, proposed);
         if (!selection || selection->path.isEmpty())
             return std::nullopt;
         const QString path = WithFilterSuffix(*selection);
@@ -85,7 +132,9 @@ QImage RenderExportPicture(const CExportCell& cell) {
     if (cell.state == nullptr)
         return {};
     CImageState& state = *cell.state;
-    state.FitToCell(kExportSize.width(), kExportSize.height());
+    // The picture is a cell of its own: the cells on the screen keep their fit.
+    const CImageState::CPictureScope scope(state);
+    (void)state.FitToCell(kExportSize.width(), kExportSize.height());
 
     // The overlay as the view has it, for a cell of this size.
     CCellLayoutHost host;
@@ -97,52 +146,44 @@ QImage RenderExportPicture(const CExportCell& cell) {
     overlay.LoadLayouts();
     overlay.SetOverlayMode(cell.overlayMode, cell.levelCap);
 
+    // The renderer's own annotations are the state's: clip, measurements, statistics.
     CCellRenderer renderer;
     renderer.SetFont(cell.font);
     renderer.SetOverlay(&overlay);
-    renderer.SetAnnotations(cell.annotations);
     return renderer.RenderCell(&state, kExportSize, 1.0);
 }
 
 bool WriteExportPicture(const QImage& picture, const QString& path, UiServices& ui) {
     QString error;
-    if (picture.isNull() || !WritePicture(picture, path, ExportFormatFor(path), &error)) {
+    const auto format = ExportFormatFor(path);
+    if (picture.isNull() || !format || !WritePicture(picture, path, *format, &error)) {
         ui.ShowMessage(kSaveFailedMessage, MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
     return true;
 }
 
-void GiveClientSize(QWidget& window, const QWidget& client, QSize size) {
-    if (window.isMaximized() || window.isMinimized())
-        window.showNormal();
-    window.resize(window.size() + (size - client.size()));
-    window.move(0, 0);
-}
-
 bool SaveCellAs(QWidget* parent, UiServices& ui, const CSaveAsSteps& steps) {
-    const auto path = AskSavePath(parent, ui, steps.dialog);
+    const auto path = AskSavePath(parent, ui, steps.dialog, ExportStartFolder());
     if (!path)
         return false;
     const CWaitCursor wait(ui);
-    if (steps.prepareWindow)
-        steps.prepareWindow();
     const QImage picture = steps.drawCell ? steps.drawCell() : QImage();
-    return WriteExportPicture(picture, *path, ui);
+    if (!WriteExportPicture(picture, *path, ui))
+        return false;
+    RememberExportFolder(*path);
+    return true;
 }
 
 bool SaveImageAs(QWidget* parent, UiServices& ui, CPixraDoc& document, int imageIndex, int overlayMode,
-                 int levelCap, std::function<void()> prepareWindow, CSaveDialog dialog,
-                 CCellAnnotations* annotations) {
+                 int levelCap, const CSaveDialog& dialog) {
     CSaveAsSteps steps;
-    steps.dialog = std::move(dialog);
-    steps.prepareWindow = std::move(prepareWindow);
+    steps.dialog = dialog;
     steps.drawCell = [&] {
-        // Looked up after the window was prepared: the image must still be there.
+        // Looked up after the dialog: the image must still be there.
         CSeriesImage* entry = document.GetImage(imageIndex);
         CExportCell cell =
             DefaultExportCell(entry != nullptr ? &entry->state() : nullptr, overlayMode, levelCap);
-        cell.annotations = annotations;
         cell.seriesImages = document.GetImageCount();
         return RenderExportPicture(cell);
     };

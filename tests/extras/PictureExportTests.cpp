@@ -1,14 +1,19 @@
 // Saving a cell as a picture: the name and the format, the overwrite question, the
-// 512 x 512 picture without the active frame, files read back with Qt's own decoders,
-// and failures that leave what was there.
+// folder the dialog opens in, the 512 x 512 picture with the image's annotations and
+// without the active frame, files read back with Qt's own decoders, and failures that
+// leave what was there.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTest>
+#include <QSettings>
+#include <QStandardPaths>
 
+#include "annotate/CClipObject.h"
+#include "annotate/CStatisticalRect.h"
+#include "annotate/CTrackLine.h"
 #include "display/CRecordingUiServices.h"
 #include "display/render/CCellRenderer.h"
 #include "display/widgets/PictureExport.h"
@@ -27,13 +32,17 @@ QString Str(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
 
-// A save dialog that answers from a list and records what it proposed.
+// A save dialog that answers from a list and records the folder it opened in and the
+// name it proposed.
 struct CScriptedDialog {
     std::vector<std::optional<CSaveSelection>> answers;
     std::vector<QString> proposed;
+    std::vector<QString> folders;
 
     CSaveDialog Dialog() {
-        return [this](QWidget*, const QString& proposal) -> std::optional<CSaveSelection> {
+        return [this](QWidget*, const QString& folder,
+                      const QString& proposal) -> std::optional<CSaveSelection> {
+            folders.push_back(folder);
             proposed.push_back(proposal);
             if (proposed.size() > answers.size())
                 return std::nullopt;
@@ -70,18 +79,19 @@ QPoint BrightestPixel(const QImage& picture) {
 TEST(PictureExport, FormatFollowsTheFileName) {
     struct Case {
         const char* name;
-        PictureFormat format;
+        std::optional<PictureFormat> format;
     } const cases[] = {
         {"cell.jpg", PictureFormat::Jpeg},  {"cell.JPG", PictureFormat::Jpeg},
         {"cell.jpeg", PictureFormat::Jpeg}, {"cell.JpEg", PictureFormat::Jpeg},
-        {"cell.bmp", PictureFormat::Bmp},   {"cell.png", PictureFormat::Bmp},
-        {"cell", PictureFormat::Bmp},       {"cell.jpg.old", PictureFormat::Bmp},
+        {"cell.bmp", PictureFormat::Bmp},   {"cell.png", PictureFormat::Png},
+        {"cell.PNG", PictureFormat::Png},   {"cell", std::nullopt},
+        {"cell.jpg.old", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportFormatFor(QString::fromLatin1(c.name)), c.format) << c.name;
 }
 
-TEST(PictureExport, FilterSuffixIsAddedToANameWithoutOne) {
+TEST(PictureExport, FilterSuffixIsAddedToANameWithoutAKnownOne) {
     struct Case {
         const char* typed;
         ExportFilter filter;
@@ -89,14 +99,19 @@ TEST(PictureExport, FilterSuffixIsAddedToANameWithoutOne) {
     } const cases[] = {
         {"cell", ExportFilter::Jpeg, "cell.jpg"},
         {"cell", ExportFilter::Bmp, "cell.bmp"},
+        {"cell", ExportFilter::Png, "cell.png"},
+        {"cell.v2", ExportFilter::Png, "cell.v2.png"},
+        {"cell.jpg.old", ExportFilter::Bmp, "cell.jpg.old.bmp"},
         {"cell.jpeg", ExportFilter::Bmp, "cell.jpeg"},
         {"cell.BMP", ExportFilter::Jpeg, "cell.BMP"},
+        {"cell.png", ExportFilter::Bmp, "cell.png"},
     };
     testsupport::CTempDir folder;
     for (const auto& c : cases) {
         CRecordingUiServices ui;
-        CScriptedDialog dialog{{CSaveSelection{Str(folder.Path() / c.typed), c.filter}}, {}};
-        EXPECT_EQ(AskSavePath(nullptr, ui, dialog.Dialog()), Str(folder.Path() / c.path)) << c.typed;
+        CScriptedDialog dialog{{CSaveSelection{Str(folder.Path() / c.typed), c.filter}}, {}, {}};
+        EXPECT_EQ(AskSavePath(nullptr, ui, dialog.Dialog(), Str(folder.Path())), Str(folder.Path() / c.path))
+            << c.typed;
         EXPECT_TRUE(ui.Messages().empty());
     }
 }
@@ -110,8 +125,8 @@ TEST(PictureExport, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     // The question comes after the suffix made the name that of the existing file.
     CRecordingUiServices yes;
     yes.QueueAnswer(MessageResult::Yes);
-    CScriptedDialog once{{typedOld}, {}};
-    EXPECT_EQ(AskSavePath(nullptr, yes, once.Dialog()), Str(folder.Path() / "old.jpg"));
+    CScriptedDialog once{{typedOld}, {}, {}};
+    EXPECT_EQ(AskSavePath(nullptr, yes, once.Dialog(), Str(folder.Path())), Str(folder.Path() / "old.jpg"));
     ASSERT_EQ(yes.Messages().size(), 1u);
     EXPECT_EQ(yes.Messages()[0].text, "old.jpg already exists.\nDo you want to replace it?");
     EXPECT_EQ(yes.Messages()[0].buttons, MessageButtons::YesNo);
@@ -119,8 +134,8 @@ TEST(PictureExport, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     // No brings the dialog back with that name; cancelling it ends the command.
     CRecordingUiServices no;
     no.QueueAnswer(MessageResult::No);
-    CScriptedDialog twice{{typedOld, std::nullopt}, {}};
-    EXPECT_EQ(AskSavePath(nullptr, no, twice.Dialog()), std::nullopt);
+    CScriptedDialog twice{{typedOld, std::nullopt}, {}, {}};
+    EXPECT_EQ(AskSavePath(nullptr, no, twice.Dialog(), Str(folder.Path())), std::nullopt);
     EXPECT_EQ(twice.proposed, (std::vector<QString>{QString(), Str(folder.Path() / "old.jpg")}));
 }
 
@@ -132,7 +147,6 @@ TEST(PictureExport, PictureIs512SquareAtOneDevicePixelWithoutTheActiveFrame) {
     EXPECT_EQ(picture.devicePixelRatio(), 1.0);
     // The 64-pixel-wide image fills the width at zoom 8; the marker's 8 x 8 block lies
     // at (80, 160) + the vertical centring (512 - 256) / 2.
-    EXPECT_EQ(state.Geometry().ViewportRecord().zoom, 8.0);
     const QPoint marker = BrightestPixel(picture);
     EXPECT_TRUE(QRect(80, 128 + 160, 8, 8).contains(marker)) << marker.x() << ", " << marker.y();
     // The overlay draws its yellow text; no frame runs along the edges.
@@ -148,14 +162,65 @@ TEST(PictureExport, PictureIs512SquareAtOneDevicePixelWithoutTheActiveFrame) {
     EXPECT_LT(yellowOnEdges, 100) << "the active-cell frame was drawn";
 }
 
+// The 64 x 32 image (1 mm pixels) at zoom 8 in the picture: millimetres to picture pixels.
+QPoint InPicture(double x, double y) {
+    return QPoint(static_cast<int>(8 * x), static_cast<int>(128 + 8 * y));
+}
+
+TEST(PictureExport, PictureHoldsTheClipMeasurementsAndStatistics) {
+    CStateKeeper keeper;
+    CImageState& state = keeper.Build(64, 32, 10, 20);
+    state.tracks().Append(std::make_unique<CTrackLine>(CDoublePoint{4, 4}, CDoublePoint{40, 4}));
+    state.tracks().Append(std::make_unique<CStatisticalRect>(CDoubleRect{{8, 20}, {24, 28}}));
+    state.clips().SetClip(std::make_unique<CClipRect>(CDoubleRect{{0, 0}, {48, 32}}));
+    const QImage picture = RenderExportPicture(DefaultExportCell(&state, 1, -1));
+    ASSERT_EQ(picture.size(), QSize(512, 512));
+
+    const QRgb grey = picture.pixel(InPicture(30, 14)); // inside the clip, nothing drawn
+    EXPECT_GT(qGray(grey), 60);
+    EXPECT_EQ(picture.pixel(InPicture(20, 4)), qRgb(255, 255, 0)) << "the distance line";
+    EXPECT_EQ(picture.pixel(InPicture(56, 14)), qRgb(0, 0, 0)) << "right of the clip";
+    EXPECT_EQ(picture.pixel(InPicture(8, 24)), qRgb(255, 255, 0)) << "the statistics rectangle";
+    // The average and deviation beside the rectangle's top-right corner.
+    int labelInk = 0;
+    const QRect label(InPicture(24, 20) + QPoint(4, 0), QSize(80, 26));
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            labelInk += IsYellow(picture.pixel(x, y));
+    EXPECT_GT(labelInk, 50) << "the statistics label";
+}
+
+TEST(PictureExport, TheStateKeepsItsZoomPanAndPictures) {
+    CStateKeeper keeper;
+    CImageState& state = keeper.Build(64, 32, 10, 20);
+    ASSERT_TRUE(state.FitToCell(300, 200));
+    ASSERT_TRUE(state.ZoomBy(1.5, 300, 200));
+    ASSERT_TRUE(state.Pan(30, -20, 300, 200));
+    const CDisplayGeometry before = state.Geometry();
+    const int shownWidth = state.GetBitmap().displayedWidth;
+    const CPipelineCounts built = state.PipelineCounts();
+
+    (void)RenderExportPicture(DefaultExportCell(&state, 1, -1));
+    EXPECT_EQ(state.Geometry().ViewportRecord(), before.ViewportRecord());
+    EXPECT_EQ(state.Geometry().lastCellWidth(), 300);
+    EXPECT_EQ(state.Geometry().lastCellHeight(), 200);
+    // The cell's own zoomed buffer and bitmap were kept: nothing is built again.
+    const CPipelineCounts afterPicture = state.PipelineCounts();
+    EXPECT_EQ(state.GetBitmap().displayedWidth, shownWidth);
+    EXPECT_EQ(state.PipelineCounts(), afterPicture);
+    EXPECT_GT(afterPicture.zoomed, built.zoomed) << "the picture was drawn at its own size";
+}
+
 class SavedCell : public testing::Test {
 protected:
+    // No folder remembered from an earlier save (the settings are the test's own).
+    void SetUp() override { QSettings("Orvane", "Pixra").remove("Export/LastFolder"); }
+
     // Saves the cell through the whole command, keeping the drawn picture.
     bool Save(const QString& typed, ExportFilter filter) {
-        CScriptedDialog dialog{{CSaveSelection{typed, filter}}, {}};
+        m_dialog.answers.push_back(CSaveSelection{typed, filter});
         CSaveAsSteps steps;
-        steps.dialog = dialog.Dialog();
-        steps.prepareWindow = [this] { ++m_prepared; };
+        steps.dialog = m_dialog.Dialog();
         steps.drawCell = [this] {
             m_drawn = RenderExportPicture(DefaultExportCell(m_state, 1, -1));
             return m_drawn;
@@ -166,27 +231,61 @@ protected:
     CStateKeeper m_keeper;
     CImageState* m_state = &m_keeper.Build(64, 32, 10, 20);
     CRecordingUiServices m_ui;
+    CScriptedDialog m_dialog;
     testsupport::CTempDir m_folder;
     QImage m_drawn;
-    int m_prepared = 0;
 };
 
-TEST_F(SavedCell, BmpHoldsTheDrawnCellExactly) {
-    ASSERT_TRUE(Save(Str(m_folder.Path() / "cell"), ExportFilter::Bmp));
-    EXPECT_EQ(m_prepared, 1);
+TEST_F(SavedCell, LosslessFormatsHoldTheDrawnCellExactly) {
+    struct Case {
+        const char* typed;
+        ExportFilter filter;
+        const char* file;
+        const char* format;
+    } const cases[] = {
+        {"cell", ExportFilter::Bmp, "cell.bmp", "bmp"},
+        {"shot", ExportFilter::Png, "shot.png", "png"},
+        {"named.png", ExportFilter::Bmp, "named.png", "png"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Save(Str(m_folder.Path() / c.typed), c.filter)) << c.typed;
+        QByteArray format;
+        const QImage decoded = Decode(m_folder.Path() / c.file, &format);
+        EXPECT_EQ(format, c.format) << c.typed;
+        ASSERT_EQ(decoded.size(), QSize(512, 512)) << c.typed;
+        EXPECT_EQ(decoded, m_drawn.convertToFormat(QImage::Format_RGB32)) << c.typed;
+    }
     EXPECT_TRUE(m_ui.Messages().empty());
-    EXPECT_EQ(m_ui.WaitCursorsShown(), 1);
+    EXPECT_EQ(m_ui.WaitCursorsShown(), 3);
     EXPECT_EQ(m_ui.WaitDepth(), 0);
-    QByteArray format;
-    const QImage decoded = Decode(m_folder.Path() / "cell.bmp", &format);
-    EXPECT_EQ(format, "bmp");
-    ASSERT_EQ(decoded.size(), QSize(512, 512));
-    EXPECT_EQ(decoded, m_drawn.convertToFormat(QImage::Format_RGB32));
-    // 24 bits per pixel, no colour table.
+    // BMP: 24 bits per pixel, no colour table.
     const auto bytes = ReadBytes(m_folder.Path() / "cell.bmp");
     ASSERT_GE(bytes.size(), 54u);
     EXPECT_EQ(bytes[28], 24);
     EXPECT_EQ(bytes.size(), 54u + 512u * 512u * 3u);
+}
+
+// The dialog never opens in the current folder (the medium's): in the folder last
+// saved to while it exists, else in the user's Pictures folder.
+TEST_F(SavedCell, DialogOpensInTheFolderLastSavedTo) {
+    testsupport::CTempDir medium;
+    const fs::path previous = fs::current_path();
+    fs::current_path(medium.Path());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString firstFolder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    const fs::path later = m_folder.Path() / "later";
+    fs::create_directory(later);
+
+    ASSERT_TRUE(Save(Str(m_folder.Path() / "first.png"), ExportFilter::Png));
+    EXPECT_FALSE(Save(Str(m_folder.Path() / "missing" / "failed.png"), ExportFilter::Png));
+    ASSERT_TRUE(Save(Str(later / "second.png"), ExportFilter::Png));
+    fs::remove_all(later);
+    EXPECT_FALSE(Save(QString(), ExportFilter::Png)); // cancelled
+    fs::current_path(previous);
+
+    EXPECT_EQ(m_dialog.folders,
+              (std::vector<QString>{firstFolder, Str(m_folder.Path()), Str(m_folder.Path()), firstFolder}));
+    EXPECT_NE(m_dialog.folders.front(), Str(medium.Path()));
 }
 
 TEST_F(SavedCell, JpegNameGivesAJfifJpegOfTheDrawnCell) {
@@ -233,7 +332,7 @@ TEST_F(SavedCell, FailuresLeaveTheExistingFileAndNoTemporaryFile) {
     for (const auto& c : cases) {
         CRecordingUiServices ui;
         ui.QueueAnswer(MessageResult::Yes); // replace the existing file
-        CScriptedDialog dialog{{CSaveSelection{Str(m_folder.Path() / c.target), ExportFilter::Bmp}}, {}};
+        CScriptedDialog dialog{{CSaveSelection{Str(m_folder.Path() / c.target), ExportFilter::Bmp}}, {}, {}};
         CSaveAsSteps steps;
         steps.dialog = dialog.Dialog();
         steps.drawCell = [&] {
@@ -265,7 +364,6 @@ TEST(PictureExport, CancellingTheDialogDrawsAndWritesNothing) {
     CSaveAsSteps steps;
     steps.dialog = dialog.Dialog();
     int steps_run = 0;
-    steps.prepareWindow = [&] { ++steps_run; };
     steps.drawCell = [&] {
         ++steps_run;
         return QImage();
@@ -274,22 +372,6 @@ TEST(PictureExport, CancellingTheDialogDrawsAndWritesNothing) {
     EXPECT_EQ(steps_run, 0);
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(ui.WaitCursorsShown(), 0);
-}
-
-TEST(PictureExport, WindowIsRestoredAndItsClientAreaGets512Square) {
-    QMdiArea area;
-    area.resize(1200, 900);
-    area.show();
-    auto* client = new QWidget;
-    QMdiSubWindow* window = area.addSubWindow(client);
-    window->showMaximized();
-    QApplication::processEvents();
-    ASSERT_TRUE(window->isMaximized());
-    GiveClientSize(*window, *client, kExportSize);
-    QApplication::processEvents();
-    EXPECT_FALSE(window->isMaximized());
-    EXPECT_EQ(client->size(), kExportSize);
-    EXPECT_EQ(window->pos(), QPoint(0, 0));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "annotate/CClipObject.h"
+#include "annotate/CTrackLine.h"
 #include "display/CSeriesImage.h"
 #include "display/widgets/CGridSplitter.h"
 #include "display/widgets/CPixraScoutView.h"
@@ -113,6 +115,20 @@ TEST_F(ScoutViews, SizeChangeRefitsTheLocaliserAndItsLines) {
         EXPECT_EQ(view.linePoints()[i].x, (at256[i].x + 1) / 2) << i;
         EXPECT_NEAR(view.linePoints()[i].y, at256[i].y / 2.0, 0.5) << i;
     }
+}
+
+// The localiser's own measurements and clip belong to its image, not to the plan.
+TEST_F(ScoutViews, LocaliserMeasurementsAndClipAreNotDrawn) {
+    CPixraScoutView view(Doc(), 0);
+    view.resize(256, 256);
+    view.ComputeLines();
+    const QImage plain = view.Render();
+    CImageState& localiser = view.GetScoutEntry()->state();
+    localiser.tracks().Append(std::make_unique<CTrackLine>(CDoublePoint{20, 100}, CDoublePoint{200, 100}));
+    localiser.clips().SetClip(std::make_unique<CClipRect>(CDoubleRect{{10, 10}, {60, 60}}));
+    const QImage annotated = view.Render();
+    localiser.ResetState(StateMask::kMeasurements | StateMask::kClip);
+    EXPECT_TRUE(annotated == plain);
 }
 
 TEST_F(ScoutViews, SlotWithoutALocaliserIsBlack) {

@@ -192,6 +192,39 @@ TEST_F(LayoutEngine, OpaqueBoxesFillBehindTheirText) {
     EXPECT_EQ(image.pixel(50, 50), qRgb(255, 0, 0));
 }
 
+// Over bright tissue the text stays readable: each glyph gets a dark outline, while
+// the glyphs themselves keep their pixels.
+TEST_F(LayoutEngine, TextIsDrawnWithADarkHalo) {
+    CLayoutEngine engine(m_cell, "<Layout FontFace=\"Verdana\" FontSize=\"24\">"
+                                 "<Box Visible=\"1\" TLX=\"10%\" TLY=\"10%\">Width</Box></Layout>");
+    ASSERT_EQ(Choose(engine), 0);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::yellow);
+    engine.DrawOverlay(painter, QRect(0, 0, 100, 100));
+    painter.end();
+    QImage plain(100, 100, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    painter.begin(&plain);
+    painter.setPen(Qt::yellow);
+    painter.setFont(engine.CurrentFont());
+    painter.drawText(QPoint(10, 10 + QFontMetrics(engine.CurrentFont()).ascent()), QStringLiteral("Width"));
+    painter.end();
+    int glyph = 0;
+    int black = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            if (plain.pixel(x, y) == qRgb(255, 255, 0)) {
+                ++glyph;
+                EXPECT_EQ(image.pixel(x, y), qRgb(255, 255, 0)) << x << ", " << y;
+            }
+            black += image.pixel(x, y) == qRgb(0, 0, 0);
+        }
+    EXPECT_GT(glyph, 20);
+    EXPECT_GT(black, 20);
+}
+
 TEST_F(LayoutEngine, NoImageMeansLevelMinusOneAndNothingDrawn) {
     CLayoutEngine engine(m_cell, BuiltinLayoutText());
     m_cell.ShowImage(false);
@@ -252,6 +285,62 @@ TEST_F(LayoutEngine, VerticalRulerSteps) {
     for (int y = 11; y < 59; ++y)
         EXPECT_EQ(image.pixel(24, y), qRgb(255, 255, 255)) << y;
     EXPECT_EQ(image.pixel(24, 60), qRgb(0, 0, 0));
+}
+
+// The state is fitted in device pixels, the overlay draws in logical ones: at every
+// ratio a centimetre of the ruler spans a centimetre of the image, and the zoom shown
+// is the logical one, as the annotations convert.
+TEST_F(LayoutEngine, RulerAndZoomFieldUseLogicalPixels) {
+    CLayoutEngine engine(m_cell, BuiltinLayoutText());
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        m_cell.SetDevicePixelRatio(ratio);
+        ASSERT_TRUE(m_cell.State().SetViewport(CRect{0, 0, 64, 64}, 1.2 * ratio)); // 1 mm pixels
+        EXPECT_EQ(engine.DrawRuler(nullptr, QPoint(20, 10), 5, 50), QRect(24, 11, 5, 48)) << ratio;
+        EXPECT_EQ(engine.DrawRuler(nullptr, QPoint(10, 20), 50, 5), QRect(11, 24, 48, 5)) << ratio;
+        EXPECT_EQ(engine.GetFieldValue("Zoom_Factor"), "1.2") << ratio;
+    }
+}
+
+// The label's halo keeps a clear pixel from the line and every tick, also when the
+// steps are so small that the label spans a tick's row.
+TEST_F(LayoutEngine, RulerLabelNeverTouchesTheRuler) {
+    // Level 1 draws nothing of its own and gives the label Verdana 13.
+    CLayoutEngine engine(m_cell, TwoLevels("<Box Visible=\"0\" TLX=\"0%\" TLY=\"0%\">x</Box>"));
+    ASSERT_EQ(Choose(engine), 1);
+    ASSERT_TRUE(m_cell.State().SetViewport(CRect{0, 0, 64, 64}, 1.2)); // 12 pixels per centimetre
+    const QRgb grey = qRgb(128, 128, 128);
+    for (const bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        const QPoint origin(50, 30);
+        const QSize box = vertical ? QSize(5, 60) : QSize(60, 5);
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(grey);
+        QPainter painter(&image);
+        painter.setPen(Qt::yellow);
+        engine.DrawOverlay(painter, QRect(0, 0, 100, 100)); // the draw origin
+        const QRect ruler = engine.DrawRuler(&painter, origin, box.width(), box.height());
+        painter.end();
+        // The ruler's own pixels: its line and the ticks back to the box's edge.
+        QRegion lines;
+        if (vertical) {
+            lines += QRect(ruler.left(), ruler.top(), 1, ruler.height());
+            for (int t = ruler.top(); t <= ruler.top() + ruler.height(); t += 12)
+                lines += QRect(origin.x(), t, ruler.left() - origin.x() + 1, 1);
+        } else {
+            lines += QRect(ruler.left(), ruler.top(), ruler.width(), 1);
+            for (int l = ruler.left(); l <= ruler.left() + ruler.width(); l += 12)
+                lines += QRect(l, origin.y(), 1, ruler.top() - origin.y() + 1);
+        }
+        int label = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (image.pixel(x, y) == grey || lines.contains(QPoint(x, y)))
+                    continue;
+                ++label;
+                EXPECT_FALSE(lines.intersects(QRect(x - 1, y - 1, 3, 3))) << x << ", " << y;
+            }
+        EXPECT_GT(label, 20) << "the label";
+    }
 }
 
 TEST_F(LayoutEngine, RulerStepsFollowSpacingZoomAndOrientation) {

@@ -41,6 +41,9 @@ public:
     void Resize(int width, int height);
     void ShowImage(bool show) { m_showImage = show; }
     void SetSeriesImageCount(int count) { m_seriesImages = count; }
+    double DevicePixelRatio() const override { return m_ratio; }
+    // The state stays fitted as the caller leaves it (in device pixels).
+    void SetDevicePixelRatio(double ratio) { m_ratio = ratio; }
     CImageState& State() { return *m_state; }
 
 private:
@@ -52,6 +55,7 @@ private:
     int m_height;
     bool m_showImage = true;
     int m_seriesImages = -1;
+    double m_ratio = 1.0;
 };
 
 } // namespace overlaytest

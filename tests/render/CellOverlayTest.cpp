@@ -41,9 +41,10 @@ TEST_F(CellOverlay, DrawsTheChosenLevelsBoxesOverTheImageAndNothingElse) {
     renderer.SetOverlay(&overlay);
     const QImage withOverlay = renderer.RenderCell(&state, cell);
 
+    // A glyph may reach one pixel past its box, and its halo one pixel further.
     QRegion boxes;
     for (const QRect& box : overlay.VisibleBoxRects())
-        boxes += box.adjusted(-1, -1, 1, 1);
+        boxes += box.adjusted(-2, -2, 2, 2);
     ASSERT_FALSE(boxes.isEmpty());
     int changed = 0;
     for (int y = 0; y < cell.height(); ++y) {

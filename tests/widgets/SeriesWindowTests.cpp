@@ -10,12 +10,16 @@
 
 #include <semaphore>
 
+#include "annotate/CClipObject.h"
+#include "annotate/CTrackLine.h"
 #include "annotate/overlay/CLayoutEngine.h"
 #include "app/CCustomFormatDlg.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
 #include "display/widgets/CGridFormatCtrl.h"
 #include "display/widgets/CPixraView.h"
+#include "display/widgets/PictureExport.h"
+#include "tests/support/TestFiles.h"
 #include "tests/widgets/WidgetFixtures.h"
 
 namespace {
@@ -359,6 +363,67 @@ TEST_F(SeriesWindow, DropDownMenusShowTheRoutersActions) {
     for (int id : {166, 169, 171, 173})
         EXPECT_NE(frame->DropDownMenu(id), nullptr) << id;
     EXPECT_EQ(frame->DropDownMenu(100), nullptr);
+}
+
+// Save As draws the picture as a cell of its own: the window keeps its state, size,
+// layout and cells, and the image its zoom, whether the picture is saved or not.
+TEST_F(SeriesWindow, SaveAsLeavesTheWindowAsItWas) {
+    auto specs = Images(4);
+    for (auto& imageSpec : specs) {
+        imageSpec.pixels.assign(16 * 16, 3000); // light grey; the table's first entry is black
+        imageSpec.windowCentre.reset();
+    }
+    const auto paths = medium.AddSeries("1.2.77", specs);
+    CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
+    host.show();
+    frame->SetLayout(2, 2);
+    frame->showMaximized();
+    ASSERT_TRUE(ProcessUntil([&] { return frame->isMaximized(); }));
+    frame->Grid().SetActivePane(0, 1);
+    CPixraView* active = frame->GetActiveView();
+    ASSERT_EQ(active->imageIndex(), 1);
+    CImageState& state = frame->GetDocument().GetImage(1)->state();
+    state.tracks().Append(std::make_unique<CTrackLine>(CDoublePoint{2, 5}, CDoublePoint{14, 5}));
+    state.clips().SetClip(std::make_unique<CClipRect>(CDoubleRect{{0, 8}, {16, 16}}));
+    ASSERT_TRUE(state.ZoomBy(1.5, active->width(), active->height()));
+    const QRect geometry = frame->geometry();
+    const std::vector<int> cells = CellIndices(*frame);
+    const CViewportRecord zoom = state.Geometry().ViewportRecord();
+
+    testsupport::CTempDir folder;
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        std::size_t messages;
+    } cases[] = {{"failed", folder.Path() / "missing" / "cell.png", 1},
+                 {"saved", folder.Path() / "cell.png", 0}};
+    for (const auto& c : cases) {
+        host.ui.Clear();
+        const QString file = QString::fromStdString(c.file.string());
+        frame->SetSaveDialog([file](QWidget*, const QString&, const QString&) {
+            return std::optional<CSaveSelection>(CSaveSelection{file, ExportFilter::Png});
+        });
+        host.Router().Action(CommandId::SaveAs)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(host.ui.Messages().size(), c.messages) << c.name;
+        EXPECT_TRUE(frame->isMaximized()) << c.name;
+        EXPECT_EQ(frame->geometry(), geometry) << c.name;
+        EXPECT_EQ(CellIndices(*frame), cells) << c.name;
+        EXPECT_EQ(frame->GetActiveView(), active) << c.name;
+        EXPECT_EQ(state.Geometry().ViewportRecord(), zoom) << c.name;
+    }
+
+    // The cell's view of the 16-pixel image, zoomed in around its centre: the line 3 mm
+    // above the middle, the clip leaving the upper half to the background.
+    const QImage picture(QString::fromStdString((folder.Path() / "cell.png").string()), "png");
+    ASSERT_EQ(picture.size(), QSize(512, 512));
+    std::vector<int> lineRows;
+    for (int y = 60; y < 240; ++y)
+        if ((picture.pixel(256, y) & 0xFFFFFF) == 0xFFFF00u)
+            lineRows.push_back(y);
+    EXPECT_EQ(lineRows.size(), 1u) << "the measurement";
+    EXPECT_EQ(picture.pixel(256, 200) & 0xFFFFFF, 0x000000u) << "outside the clip";
+    EXPECT_GT(qGray(picture.pixel(256, 400)), 100) << "inside the clip";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "annotate/overlay/OverlayFonts.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Settings written by the tests (the folder last saved to) stay out of the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QString error;
     if (!LoadOverlayFonts(&error))
         qWarning("%s", qPrintable(error));
