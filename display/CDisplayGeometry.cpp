@@ -261,10 +261,10 @@ void CDisplayGeometry::SetLastCellSize(int width, int height) {
 }
 
 CPoint CDisplayGeometry::ImageToScreen(CDoublePoint mm) const {
-    const int x = Rnd(mm.x / m_pixelSpacing[0]);
-    const int y = Rnd(mm.y / m_pixelSpacing[1]);
-    const CPoint zoomed{Rnd((x - m_view.viewport.left) * m_view.zoom),
-                        Rnd((y - m_view.viewport.top) * m_view.zoom)};
+    const double x = mm.x / m_pixelSpacing[0];
+    const double y = mm.y / m_pixelSpacing[1];
+    const CPoint zoomed{RoundToScreen((x - m_view.viewport.left) * m_view.zoom),
+                        RoundToScreen((y - m_view.viewport.top) * m_view.zoom)};
     return orientation::ToDisplay(m_display.orientation, zoomed, m_display.displayWidth,
                                   m_display.displayHeight);
 }
@@ -272,8 +272,8 @@ CPoint CDisplayGeometry::ImageToScreen(CDoublePoint mm) const {
 CDoublePoint CDisplayGeometry::ScreenToImage(CPoint point) const {
     const CPoint zoomed = orientation::FromDisplay(m_display.orientation, point, m_display.displayWidth,
                                                    m_display.displayHeight);
-    const int x = Rnd(zoomed.x / m_view.zoom) + m_view.viewport.left;
-    const int y = Rnd(zoomed.y / m_view.zoom) + m_view.viewport.top;
+    const double x = zoomed.x / m_view.zoom + m_view.viewport.left;
+    const double y = zoomed.y / m_view.zoom + m_view.viewport.top;
     return {x * m_pixelSpacing[0], y * m_pixelSpacing[1]};
 }
 

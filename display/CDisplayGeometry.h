@@ -83,7 +83,9 @@ public:
     // Takes another image's remembered cell size (propagation with the cell size).
     void SetLastCellSize(int width, int height);
 
-    // Millimetres of the image plane to a point of the displayed picture, and back.
+    // Millimetres of the image plane to a point of the displayed picture, and back. A
+    // picture point is found in the image without snapping to whole image pixels, so
+    // that picture -> millimetres -> picture gives the same point back.
     CPoint ImageToScreen(CDoublePoint mm) const;
     CDoublePoint ScreenToImage(CPoint point) const;
 

@@ -327,6 +327,37 @@ TEST(Geometry, MapsMillimetresToTheScreenAndBackInEveryOrientation) {
     }
 }
 
+TEST(Geometry, AScreenPointComesBackFromTheImageUnchanged) {
+    const double zooms[] = {0.37, 1.5625, 3.3, 10.5};
+    const CPoint points[] = {{0, 0}, {5, 7}, {-13, 4}, {-1, -1}, {399, 123}, {37, -250}};
+    for (const double zoom : zooms) {
+        for (int code = 0; code < 8; ++code) {
+            CDisplayGeometry g = Geometry(200, 200, {}, {0.5, 0.8});
+            g.SetViewport({10, 20, 110, 120}, zoom);
+            g.ApplyOrientation(code, true);
+            for (const CPoint p : points) {
+                SCOPED_TRACE(testing::Message()
+                             << "zoom " << zoom << " code " << code << " point " << p.x << "," << p.y);
+                EXPECT_EQ(g.ImageToScreen(g.ScreenToImage(p)), p);
+            }
+        }
+    }
+}
+
+TEST(Geometry, ScreenPointsBecomeMillimetresWithoutSnappingToPixels) {
+    // Two 300-pixel lines at right angles from one point, 3 mm pixels at zoom 10.5:
+    // both are 300 / 10.5 pixels of 3 mm long, whatever pixel they start in.
+    CDisplayGeometry g = Geometry(256, 256, {}, {3.0, 3.0});
+    g.SetViewport({0, 0, 256, 256}, 10.5);
+    const CDoublePoint corner = g.ScreenToImage({100, 110});
+    const CDoublePoint right = g.ScreenToImage({400, 110});
+    const CDoublePoint down = g.ScreenToImage({100, 410});
+    const double expected = 300 / 10.5 * 3.0;
+    EXPECT_NEAR(right.x - corner.x, expected, 1e-9);
+    EXPECT_NEAR(down.y - corner.y, expected, 1e-9);
+    EXPECT_DOUBLE_EQ(corner.x, 100 / 10.5 * 3.0);
+}
+
 TEST(Geometry, UnusableSpacingCountsAsOneMillimetre) {
     const CDisplayGeometry g = Geometry(10, 10, {}, {0.0, -2.0});
     EXPECT_EQ(g.pixelSpacing(), (std::array<double, 2>{1.0, 1.0}));
