@@ -89,6 +89,20 @@ std::optional<double> MouseZoomFactor(int dy, double zoom, int cellWidth, int ce
     return std::nullopt;
 }
 
+double MouseZoomDragFactor(int dy, double startZoom, int cellWidth, int cellHeight) {
+    // The smallest move that takes a step.
+    constexpr int kStep = 6;
+    const int steps = std::abs(dy / kStep);
+    double zoom = startZoom;
+    for (int i = 0; i < steps; ++i) {
+        const auto factor = MouseZoomFactor(dy > 0 ? kStep : -kStep, zoom, cellWidth, cellHeight);
+        if (!factor)
+            break;
+        zoom *= *factor;
+    }
+    return zoom / startZoom;
+}
+
 CDisplayGeometry::CDisplayGeometry(int columns, int rows, std::array<double, 2> pixelSpacing,
                                    std::string zoomText)
     : m_columns(std::max(columns, 0)),
@@ -161,30 +175,43 @@ CGeometryChange CDisplayGeometry::FitToCell(int cellWidth, int cellHeight) {
 }
 
 CGeometryChange CDisplayGeometry::ZoomBy(double factor, int cellWidth, int cellHeight) {
-    const double newZoom = m_view.zoom * factor;
+    return Zoomed(m_view, factor, cellWidth, cellHeight);
+}
+
+CGeometryChange CDisplayGeometry::ZoomFrom(const CViewportRecord& start, double factor, int cellWidth,
+                                           int cellHeight) {
+    if (factor == 1.0)
+        return Store(start.viewport, start.zoom);
+    return Zoomed(start, factor, cellWidth, cellHeight);
+}
+
+CGeometryChange CDisplayGeometry::Zoomed(const CViewportRecord& start, double factor, int cellWidth,
+                                         int cellHeight) {
+    const double newZoom = start.zoom * factor;
     if (!(newZoom >= kMinZoom && newZoom <= kMaxZoom))
         return {};
-    return Store(AdjustViewport(m_columns, m_rows, m_view.viewport, newZoom, cellWidth, cellHeight), newZoom);
+    return Store(AdjustViewport(m_columns, m_rows, start.viewport, newZoom, cellWidth, cellHeight), newZoom);
 }
 
 CGeometryChange CDisplayGeometry::Pan(int dx, int dy, int cellWidth, int cellHeight) {
-    if (dx == 0 && dy == 0)
-        return {};
+    return PanFrom(m_view, dx, dy, cellWidth, cellHeight);
+}
+
+CGeometryChange CDisplayGeometry::PanFrom(const CViewportRecord& start, int dx, int dy, int cellWidth,
+                                          int cellHeight) {
     const int code = m_display.orientation;
     const int w = m_display.displayWidth;
     const int h = m_display.displayHeight;
     const CPoint from = orientation::FromDisplay(code, {0, 0}, w, h);
     const CPoint to = orientation::FromDisplay(code, {dx, dy}, w, h);
-    const int ux = to.x - from.x;
-    const int uy = to.y - from.y;
-    // Whole image pixels, always an even number: the viewport keeps its centre on a
-    // whole pixel, so small moves add up until they make two pixels.
-    const int ex = 2 * (TruncToInt(ux / m_view.zoom + 0.5) / 2);
-    const int ey = 2 * (TruncToInt(uy / m_view.zoom + 0.5) / 2);
+    // The nearest whole image pixels: the picture lags the pointer by at most half an
+    // image pixel.
+    const int ex = Rnd((to.x - from.x) / start.zoom);
+    const int ey = Rnd((to.y - from.y) / start.zoom);
     if (ex == 0 && ey == 0)
-        return {};
-    const CRect moved = m_view.viewport.Offset(-ex, -ey);
-    return Store(AdjustViewport(m_columns, m_rows, moved, m_view.zoom, cellWidth, cellHeight), m_view.zoom);
+        return Store(start.viewport, start.zoom);
+    const CRect moved = start.viewport.Offset(-ex, -ey);
+    return Store(AdjustViewport(m_columns, m_rows, moved, start.zoom, cellWidth, cellHeight), start.zoom);
 }
 
 CGeometryChange CDisplayGeometry::ApplyOrientation(int operation, bool absolute) {
@@ -261,10 +288,10 @@ void CDisplayGeometry::SetLastCellSize(int width, int height) {
 }
 
 CPoint CDisplayGeometry::ImageToScreen(CDoublePoint mm) const {
-    const int x = Rnd(mm.x / m_pixelSpacing[0]);
-    const int y = Rnd(mm.y / m_pixelSpacing[1]);
-    const CPoint zoomed{Rnd((x - m_view.viewport.left) * m_view.zoom),
-                        Rnd((y - m_view.viewport.top) * m_view.zoom)};
+    const double x = mm.x / m_pixelSpacing[0];
+    const double y = mm.y / m_pixelSpacing[1];
+    const CPoint zoomed{RoundToScreen((x - m_view.viewport.left) * m_view.zoom),
+                        RoundToScreen((y - m_view.viewport.top) * m_view.zoom)};
     return orientation::ToDisplay(m_display.orientation, zoomed, m_display.displayWidth,
                                   m_display.displayHeight);
 }
@@ -272,8 +299,8 @@ CPoint CDisplayGeometry::ImageToScreen(CDoublePoint mm) const {
 CDoublePoint CDisplayGeometry::ScreenToImage(CPoint point) const {
     const CPoint zoomed = orientation::FromDisplay(m_display.orientation, point, m_display.displayWidth,
                                                    m_display.displayHeight);
-    const int x = Rnd(zoomed.x / m_view.zoom) + m_view.viewport.left;
-    const int y = Rnd(zoomed.y / m_view.zoom) + m_view.viewport.top;
+    const double x = zoomed.x / m_view.zoom + m_view.viewport.left;
+    const double y = zoomed.y / m_view.zoom + m_view.viewport.top;
     return {x * m_pixelSpacing[0], y * m_pixelSpacing[1]};
 }
 

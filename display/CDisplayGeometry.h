@@ -56,6 +56,12 @@ CRect AdjustViewport(int imageWidth, int imageHeight, CRect viewport, double zoo
 // while the zoom is at least 0.1.
 std::optional<double> MouseZoomFactor(int dy, double zoom, int cellWidth, int cellHeight);
 
+// The zoom factor of a mouse-zoom drag dy pixels up from the press (down when
+// negative), for the zoom at the press: one step of MouseZoomFactor for every six
+// pixels, as a mouse that reports every pixel would take them, so that the result
+// does not depend on how many moves the mouse sends. 1 when no step is taken.
+double MouseZoomDragFactor(int dy, double startZoom, int cellWidth, int cellHeight);
+
 class CDisplayGeometry {
 public:
     // Zooms outside this range are refused: below it one screen pixel spans more image
@@ -72,7 +78,13 @@ public:
     void InitGeometry();
     CGeometryChange FitToCell(int cellWidth, int cellHeight);
     CGeometryChange ZoomBy(double factor, int cellWidth, int cellHeight);
+    // Moves the picture by (dx, dy) screen pixels, rounded to whole image pixels.
     CGeometryChange Pan(int dx, int dy, int cellWidth, int cellHeight);
+    // A drag works from the viewport record it started with and the whole offset or
+    // factor since the press, so that the picture ends where the pointer ends however
+    // many moves arrive; (0, 0) or a factor of 1 brings the start back.
+    CGeometryChange PanFrom(const CViewportRecord& start, int dx, int dy, int cellWidth, int cellHeight);
+    CGeometryChange ZoomFrom(const CViewportRecord& start, double factor, int cellWidth, int cellHeight);
     CGeometryChange ApplyOrientation(int operation, bool absolute);
     CGeometryChange SetViewport(CRect rect, double zoom);
     CGeometryChange CopyGeometryFrom(const CDisplayGeometry& source);
@@ -83,7 +95,9 @@ public:
     // Takes another image's remembered cell size (propagation with the cell size).
     void SetLastCellSize(int width, int height);
 
-    // Millimetres of the image plane to a point of the displayed picture, and back.
+    // Millimetres of the image plane to a point of the displayed picture, and back. A
+    // picture point is found in the image without snapping to whole image pixels, so
+    // that picture -> millimetres -> picture gives the same point back.
     CPoint ImageToScreen(CDoublePoint mm) const;
     CDoublePoint ScreenToImage(CPoint point) const;
 
@@ -105,6 +119,7 @@ public:
 
 private:
     CRect ViewportFromSaved(const CRect& saved) const;
+    CGeometryChange Zoomed(const CViewportRecord& start, double factor, int cellWidth, int cellHeight);
     // Stores a viewport record when its zoom is within range; answers what changed.
     CGeometryChange Store(const CRect& viewport, double zoom);
     CGeometryChange SetOrientation(int code);

@@ -177,6 +177,18 @@ bool CImageState::Pan(int dx, int dy, int cellWidth, int cellHeight) {
     return change.Any();
 }
 
+bool CImageState::ZoomFrom(const CViewportRecord& start, double factor, int cellWidth, int cellHeight) {
+    const CGeometryChange change = m_geometry.ZoomFrom(start, factor, cellWidth, cellHeight);
+    Apply(change);
+    return change.Any();
+}
+
+bool CImageState::PanFrom(const CViewportRecord& start, int dx, int dy, int cellWidth, int cellHeight) {
+    const CGeometryChange change = m_geometry.PanFrom(start, dx, dy, cellWidth, cellHeight);
+    Apply(change);
+    return change.Any();
+}
+
 bool CImageState::ApplyOrientation(int operation, bool absolute) {
     const CGeometryChange change = m_geometry.ApplyOrientation(operation, absolute);
     Apply(change);

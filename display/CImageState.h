@@ -85,6 +85,9 @@ public:
     bool FitToCell(int cellWidth, int cellHeight);
     bool ZoomBy(double factor, int cellWidth, int cellHeight);
     bool Pan(int dx, int dy, int cellWidth, int cellHeight);
+    // A zoom or pan drag from the viewport record it started with (CDisplayGeometry).
+    bool ZoomFrom(const CViewportRecord& start, double factor, int cellWidth, int cellHeight);
+    bool PanFrom(const CViewportRecord& start, int dx, int dy, int cellWidth, int cellHeight);
     bool ApplyOrientation(int operation, bool absolute);
     bool SetViewport(const CRect& rect, double zoom);
     bool CopyGeometryFrom(const CImageState& source);

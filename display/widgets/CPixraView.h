@@ -154,6 +154,7 @@ private:
     void FitIfPending(CImageState& state, QSize deviceCell);
     void PaintCell(QPainter& painter, const QRect& cell, CellFrame frame);
     void StartLutDrag(QPoint point);
+    void StartGeometryDrag(QPoint point);
     void EndLutDrag();
     void Rotate(int operation, bool absolute);
     void UpdateCursor();
@@ -163,8 +164,12 @@ private:
     CPixraDoc& m_document;
     int m_imageIndex = -1;
     bool m_isActive = false;
+    // The press point of a drag; zoom and pan also keep the image and its geometry
+    // at the press (the image is only compared, never reached through the pointer).
     int dragStartX = 0;
     int dragStartY = 0;
+    const CImageState* dragStartState = nullptr;
+    CViewportRecord dragStartView;
     MouseMode savedMode = MouseMode::None;
     int dragStartCentre = 0;
     int dragStartWidth = 0;

@@ -10,6 +10,7 @@
 #include "display/CDisplayGeometry.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
+#include "display/Rounding.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/CTrackEdit.h"
@@ -83,6 +84,16 @@ void CPixraView::StartLutDrag(QPoint point) {
     dragStartWidth = state->lut().width();
 }
 
+// Zoom and pan work from the press: the point and the geometry it found.
+void CPixraView::StartGeometryDrag(QPoint point) {
+    const CImageState* state = GetCurrentImageState();
+    dragStartX = point.x();
+    dragStartY = point.y();
+    dragStartState = state;
+    if (state)
+        dragStartView = state->Geometry().ViewportRecord();
+}
+
 void CPixraView::EndLutDrag() {
     CImageState* state = GetCurrentImageState();
     if (!state)
@@ -123,8 +134,7 @@ void CPixraView::mousePressEvent(QMouseEvent* event) {
     switch (GetMouseMode()) {
     case MouseMode::Zoom:
     case MouseMode::Pan:
-        dragStartX = point.x();
-        dragStartY = point.y();
+        StartGeometryDrag(point);
         m_captured = Qt::LeftButton;
         break;
     case MouseMode::Lut:
@@ -160,24 +170,26 @@ void CPixraView::mouseMoveEvent(QMouseEvent* event) {
             repaint();
         break;
     case MouseMode::Zoom:
-        if (m_captured == Qt::LeftButton) {
-            if (const auto factor = MouseZoomFactor(dragStartY - point.y(), state->Geometry().zoom(),
-                                                    device.width(), device.height());
-                factor && state->ZoomBy(*factor, device.width(), device.height())) {
-                dragStartX = point.x();
-                dragStartY = point.y();
-                repaint();
-            }
+    case MouseMode::Pan: {
+        if (m_captured != Qt::LeftButton)
+            break;
+        if (state != dragStartState)
+            StartGeometryDrag(point); // the cell shows another image since the press
+        bool changed = false;
+        if (GetMouseMode() == MouseMode::Zoom) {
+            const double factor = MouseZoomDragFactor(dragStartY - point.y(), dragStartView.zoom,
+                                                      device.width(), device.height());
+            changed = state->ZoomFrom(dragStartView, factor, device.width(), device.height());
+        } else {
+            // The pointer moves in logical pixels, the geometry counts device pixels.
+            const qreal ratio = devicePixelRatioF();
+            changed = state->PanFrom(dragStartView, Rnd((point.x() - dragStartX) * ratio),
+                                     Rnd((point.y() - dragStartY) * ratio), device.width(), device.height());
         }
-        break;
-    case MouseMode::Pan:
-        if (m_captured == Qt::LeftButton &&
-            state->Pan(point.x() - dragStartX, point.y() - dragStartY, device.width(), device.height())) {
-            dragStartX = point.x();
-            dragStartY = point.y();
+        if (changed)
             repaint();
-        }
         break;
+    }
     default:
         break;
     }

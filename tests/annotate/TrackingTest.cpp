@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "annotate/CClipManager.h"
+#include "annotate/CGeometryMapper.h"
 #include "annotate/CStatisticalRect.h"
 #include "annotate/CTrackAngle.h"
 #include "annotate/CTrackArrow.h"
@@ -47,6 +48,24 @@ TEST_F(Tracking, DistanceReadsMillimetresWhateverTheZoom) {
     m_tracks.objects()[0]->UpdateScreen(zoomed);
     EXPECT_EQ(line.screenEnd().x - line.screenStart().x, 60);
     EXPECT_EQ(line.LabelText(), "15.00 mm");
+}
+
+TEST_F(Tracking, LinesAtRightAnglesMeasureAlikeWhateverPixelTheyStartIn) {
+    // 3 mm pixels at zoom 10.5: a 300-pixel line spans 300 / 10.5 image pixels. The
+    // first starts 0.62 of an image pixel into its pixel, the second at its edge.
+    CDisplayGeometry geometry(256, 256, {3.0, 3.0}, {});
+    geometry.SetViewport({0, 0, 256, 256}, 10.5);
+    const CGeometryMapper mapper(geometry, {20, 30});
+    const CTrackContext context{mapper, annotatetest::AnnotationFont(), QSize(600, 600)};
+    const CPoint lines[][2] = {{{100, 110}, {400, 110}}, {{500, 115}, {500, 415}}};
+    for (const auto& line : lines) {
+        auto tracker = m_tracks.TrackNew(line[0], std::make_unique<CTrackLine>(), context);
+        EXPECT_EQ(Run(*tracker, {E::Move(line[1].x, line[1].y), E::Release(line[1].x, line[1].y)}),
+                  TrackStatus::Finished);
+    }
+    ASSERT_EQ(m_tracks.objects().size(), 2u);
+    for (const auto& object : m_tracks.objects())
+        EXPECT_EQ(dynamic_cast<const CTrackLine&>(*object).LabelText(), "85.71 mm");
 }
 
 TEST_F(Tracking, ShortNewDistanceIsDiscardedButAShortEditIsKept) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "display/CDisplayGeometry.h"
@@ -205,18 +206,70 @@ TEST(MouseZoom, StopsAtTheLimitsOfTheCell) {
     }
 }
 
-TEST(Geometry, PanMovesByWholePairsOfImagePixels) {
-    CDisplayGeometry g = Geometry(512, 512);
-    g.FitToCell(512, 512);
-    ASSERT_DOUBLE_EQ(g.zoom(), 1.0);
-    EXPECT_FALSE(g.Pan(0, 0, 512, 512).Any());
-    EXPECT_FALSE(g.Pan(1, 0, 512, 512).Any());
-    EXPECT_TRUE(g.Pan(2, 0, 512, 512).viewport);
-    EXPECT_EQ(g.viewport(), (CRect{-2, 0, 510, 512})); // the picture follows the pointer
-    EXPECT_FALSE(g.Pan(-1, 0, 512, 512).Any());
-    EXPECT_FALSE(g.Pan(-2, 0, 512, 512).Any());
-    EXPECT_TRUE(g.Pan(-3, 0, 512, 512).viewport);
-    EXPECT_EQ(g.viewport(), (CRect{0, 0, 512, 512}));
+struct PanCase {
+    const char* name;
+    int imageSide; // fitted to a 512 x 512 cell: zoom 512 / side
+    int dx;
+    int shift; // image pixels the picture moves right
+};
+
+TEST(Geometry, PanMovesByTheNearestWholeImagePixel) {
+    const PanCase cases[] = {
+        {"one pixel at zoom 1", 512, 1, 1},
+        {"one pixel left at zoom 1", 512, -1, -1},
+        {"half an image pixel right rounds up", 256, 1, 1},
+        {"half an image pixel left rounds up to nothing", 256, -1, 0},
+        {"a quarter of an image pixel does nothing", 128, 1, 0},
+        {"one and a quarter image pixels", 128, 5, 1},
+        {"one and three quarters left", 128, -7, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDisplayGeometry g = Geometry(c.imageSide, c.imageSide);
+        g.FitToCell(512, 512);
+        const CRect before = g.viewport();
+        EXPECT_EQ(g.Pan(c.dx, 0, 512, 512).viewport, c.shift != 0);
+        EXPECT_EQ(g.viewport(), before.Offset(-c.shift, 0)); // the picture follows the pointer
+    }
+}
+
+TEST(Geometry, APanFromThePressEndsWhereThePointerEnds) {
+    CDisplayGeometry g = Geometry(256, 256);
+    g.FitToCell(400, 400);
+    const CViewportRecord start = g.ViewportRecord();
+    const CPoint press{50, 60};
+    const CDoublePoint pressed = g.ScreenToImage(press);
+    // Moves of 7 pixels each, measured from the press, then back to it.
+    for (int i = 1; i <= 20; ++i)
+        g.PanFrom(start, 7 * i, -3 * i, 400, 400);
+    const CPoint release{press.x + 140, press.y - 60};
+    const CPoint under = g.ImageToScreen(pressed);
+    EXPECT_NEAR(under.x, release.x, g.zoom() / 2 + 0.5);
+    EXPECT_NEAR(under.y, release.y, g.zoom() / 2 + 0.5);
+    EXPECT_TRUE(g.PanFrom(start, 0, 0, 400, 400).viewport);
+    EXPECT_EQ(g.ViewportRecord(), start);
+}
+
+struct ZoomDragCase {
+    const char* name;
+    int dy;
+    double startZoom;
+    double factor;
+};
+
+TEST(MouseZoom, ADragTakesAStepForEverySixPixelsFromThePress) {
+    const ZoomDragCase cases[] = {
+        {"five pixels", 5, 1.0, 1.0},
+        {"six pixels", 6, 1.0, 1.1},
+        {"sixty pixels up", 60, 1.0, std::pow(1.1, 10)},
+        {"seventeen pixels down", -17, 1.0, std::pow(0.9090909090909091, 2)},
+        {"stops once past the upper limit", 60, 90.0, 1.1},
+        {"stops once below the lower limit", -60, 0.12, std::pow(0.9090909090909091, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(MouseZoomDragFactor(c.dy, c.startZoom, 300, 300), c.factor, 1e-12);
+    }
 }
 
 TEST(Geometry, PanFollowsThePointerInARotatedPicture) {
@@ -325,6 +378,37 @@ TEST(Geometry, MapsMillimetresToTheScreenAndBackInEveryOrientation) {
         EXPECT_DOUBLE_EQ(back.x, mm.x);
         EXPECT_DOUBLE_EQ(back.y, mm.y);
     }
+}
+
+TEST(Geometry, AScreenPointComesBackFromTheImageUnchanged) {
+    const double zooms[] = {0.37, 1.5625, 3.3, 10.5};
+    const CPoint points[] = {{0, 0}, {5, 7}, {-13, 4}, {-1, -1}, {399, 123}, {37, -250}};
+    for (const double zoom : zooms) {
+        for (int code = 0; code < 8; ++code) {
+            CDisplayGeometry g = Geometry(200, 200, {}, {0.5, 0.8});
+            g.SetViewport({10, 20, 110, 120}, zoom);
+            g.ApplyOrientation(code, true);
+            for (const CPoint p : points) {
+                SCOPED_TRACE(testing::Message()
+                             << "zoom " << zoom << " code " << code << " point " << p.x << "," << p.y);
+                EXPECT_EQ(g.ImageToScreen(g.ScreenToImage(p)), p);
+            }
+        }
+    }
+}
+
+TEST(Geometry, ScreenPointsBecomeMillimetresWithoutSnappingToPixels) {
+    // Two 300-pixel lines at right angles from one point, 3 mm pixels at zoom 10.5:
+    // both are 300 / 10.5 pixels of 3 mm long, whatever pixel they start in.
+    CDisplayGeometry g = Geometry(256, 256, {}, {3.0, 3.0});
+    g.SetViewport({0, 0, 256, 256}, 10.5);
+    const CDoublePoint corner = g.ScreenToImage({100, 110});
+    const CDoublePoint right = g.ScreenToImage({400, 110});
+    const CDoublePoint down = g.ScreenToImage({100, 410});
+    const double expected = 300 / 10.5 * 3.0;
+    EXPECT_NEAR(right.x - corner.x, expected, 1e-9);
+    EXPECT_NEAR(down.y - corner.y, expected, 1e-9);
+    EXPECT_DOUBLE_EQ(corner.x, 100 / 10.5 * 3.0);
 }
 
 TEST(Geometry, UnusableSpacingCountsAsOneMillimetre) {

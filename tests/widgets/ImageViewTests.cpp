@@ -1,7 +1,11 @@
 // The image view: mouse modes, window/level, rotation, resets and the active frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include <QAction>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -154,6 +158,65 @@ TEST_F(ImageView, ZoomDragZoomsAndPassesTheGeometryOnRelease) {
     EXPECT_NEAR(doc.GetImage(1)->state().Geometry().zoom(), start, 1e-9);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 90));
     EXPECT_NEAR(doc.GetImage(1)->state().Geometry().zoom(), start * 1.1, 1e-9);
+}
+
+// A left-button drag as a mouse sends it: a move without a button to the press point,
+// the press, `moves` equal moves with the button held, the release.
+void Drag(QWidget* view, QPoint from, QPoint to, int moves) {
+    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= moves; ++i)
+        send(QEvent::MouseMove, from + (to - from) * i / moves, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(ImageView, ADragEndsTheSameHoweverManyMovesTheMouseSends) {
+    const auto paths = medium.AddSeries("1.6", Images(2, 256));
+    CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
+    host.show();
+    CPixraView* view = frame->GetView(0, 0);
+    CImageState& shown = *view->GetCurrentImageState();
+    const CViewportRecord fitted = shown.Geometry().ViewportRecord();
+    const QPoint press(40, 50);
+    const QPoint release = press + QPoint(300, 170);
+    std::vector<CMapEntry> pressed(1);
+    pressed[0].screen = {press.x(), press.y()};
+    view->PixelToMm(pressed);
+
+    CPixraView::SetMouseMode(MouseMode::Pan);
+    std::optional<CViewportRecord> panned;
+    for (const int moves : {1, 3, 30}) {
+        SCOPED_TRACE(moves);
+        (void)shown.SetViewport(fitted.viewport, fitted.zoom);
+        ASSERT_EQ(shown.Geometry().ViewportRecord(), fitted);
+        Drag(view, press, release, moves);
+        if (!panned)
+            panned = shown.Geometry().ViewportRecord();
+        EXPECT_EQ(shown.Geometry().ViewportRecord(), *panned);
+        // The image point pressed is under the pointer, within half an image pixel.
+        std::vector<CMapEntry> under = pressed;
+        view->MmToPixel(under);
+        EXPECT_NEAR(under[0].screen.x, release.x(), view->Zoom() / 2 + 1);
+        EXPECT_NEAR(under[0].screen.y, release.y(), view->Zoom() / 2 + 1);
+        EXPECT_EQ(frame->GetDocument().GetImage(1)->state().Geometry().ViewportRecord(), *panned);
+    }
+
+    CPixraView::SetMouseMode(MouseMode::Zoom);
+    std::optional<double> zoomed;
+    for (const int moves : {1, 3, 30}) {
+        SCOPED_TRACE(moves);
+        (void)shown.SetViewport(fitted.viewport, fitted.zoom);
+        ASSERT_EQ(shown.Geometry().ViewportRecord(), fitted);
+        Drag(view, QPoint(100, 200), QPoint(100, 140), moves); // ten steps of six pixels
+        if (!zoomed)
+            zoomed = shown.Geometry().zoom();
+        EXPECT_DOUBLE_EQ(shown.Geometry().zoom(), *zoomed);
+    }
+    EXPECT_NEAR(*zoomed, fitted.zoom * std::pow(1.1, 10), 1e-9);
 }
 
 TEST_F(ImageView, ActiveCellFrameIsYellowWithFocusAndSilverWithout) {
