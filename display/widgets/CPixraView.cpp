@@ -182,8 +182,9 @@ void CPixraView::PixelToMm(std::span<CMapEntry> entries) const {
 }
 
 double CPixraView::Zoom() const {
-    const CImageState* state = GetCurrentImageState();
-    return state ? state->Geometry().zoom() : 1.0;
+    // In the logical pixels the trackers work in, as the mapper converts.
+    const auto mapper = CellMapper();
+    return mapper ? mapper->Zoom() : 1.0;
 }
 
 // --- overlay -------------------------------------------------------------------

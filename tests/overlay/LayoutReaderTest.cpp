@@ -51,8 +51,8 @@ TEST_P(LayoutNodes, NameAndInnerText) {
     EXPECT_EQ(InnerText(GetParam().node), GetParam().inner);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, LayoutNodes, testing::ValuesIn(kNodes), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Reader, LayoutNodes, testing::ValuesIn(kNodes), [](const auto& test) {
+    std::string name = test.param.name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -117,8 +117,8 @@ TEST_P(LayoutAttributes, Value) {
     EXPECT_EQ(GetAttribute(GetParam().element, GetParam().attribute), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, LayoutAttributes, testing::ValuesIn(kAttributes), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Reader, LayoutAttributes, testing::ValuesIn(kAttributes), [](const auto& test) {
+    std::string name = test.param.name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
