@@ -70,6 +70,8 @@ TrackStatus CTrackAngle::TrackEvent(const CTrackEvent& event, const CTrackContex
             m_screen[m_created] = event.pos;
             if (m_created == 1)
                 m_screen[2] = event.pos;
+            // The label reads the angle as the arm follows the mouse.
+            ToModel(context.mapper);
             return TrackStatus::Tracking;
         }
         if (!button)

@@ -103,9 +103,11 @@ TEST_F(Tracking, EscapeRightButtonAndLostCaptureLeaveNoNewObject) {
 
 TEST_F(Tracking, AngleTakesThreeClicksAndReadsDegrees) {
     auto tracker = Press(std::make_unique<CTrackAngle>(), 100, 50);
-    EXPECT_EQ(Run(*tracker, {E::Move(200, 200), E::Release(100, 50), E::Move(100, 100), E::Press(100, 100),
-                             E::Release(100, 100), E::Move(150, 100), E::Press(150, 100)}),
-              TrackStatus::Finished);
+    Run(*tracker, {E::Move(200, 200), E::Release(100, 50), E::Move(100, 100), E::Press(100, 100),
+                   E::Release(100, 100), E::Move(150, 150)});
+    // The label follows the second arm before its click.
+    EXPECT_EQ(dynamic_cast<const CTrackAngle&>(*tracker->Object()).Degrees(), 135);
+    EXPECT_EQ(Run(*tracker, {E::Move(150, 100), E::Press(150, 100)}), TrackStatus::Finished);
     ASSERT_EQ(m_tracks.objects().size(), 1u);
     const auto& angle = dynamic_cast<const CTrackAngle&>(*m_tracks.objects()[0]);
     EXPECT_EQ(angle.Degrees(), 90);

@@ -290,16 +290,19 @@ using widgetstest::MoveTo;
 class Tracking : public ImageView {
 protected:
     // Images large enough that a screen point maps back to itself within the hit margin.
-    CChildFrame* OpenLarge(const char* uid = "1.5") {
-        const auto paths = medium.AddSeries(uid, Images(2, 256));
+    CChildFrame* OpenLarge() {
+        const auto paths = medium.AddSeries("1.5", Images(2, 256));
         CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
         host.show();
         return frame;
     }
     static QColor PixelAt(QWidget* view, QPoint point) { return view->grab().toImage().pixelColor(point); }
+    // The note's edit box on show (a closed one is hidden until it is deleted).
     static QPlainTextEdit* NoteBox(CPixraView* view) {
-        auto* box = view->findChild<QPlainTextEdit*>();
-        return box && box->isVisible() ? box : nullptr;
+        for (auto* box : view->findChildren<QPlainTextEdit*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
     }
     static const CTrackText* EditedNote(CPixraView* view) {
         return view->ActiveTracker() ? dynamic_cast<const CTrackText*>(view->ActiveTracker()->Object())
