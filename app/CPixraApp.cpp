@@ -27,6 +27,23 @@ namespace {
 
 CPixraApp* g_application = nullptr;
 
+// Keys bound so that they do nothing anywhere: a series has nothing of its own to save,
+// and there is nothing to edit and no pane to switch to. They never reach the image files.
+bool IsKeyWithoutEffect(CommandId id) {
+    switch (id) {
+    case CommandId::FileSave:
+    case CommandId::EditUndo:
+    case CommandId::EditCut:
+    case CommandId::EditCopy:
+    case CommandId::EditPaste:
+    case CommandId::NextPane:
+    case CommandId::PrevPane:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The layout text: the resource's bytes up to the first zero byte.
 std::string TextUpToZero(std::span<const std::uint8_t> bytes) {
     std::string text(bytes.begin(), bytes.end());
@@ -216,18 +233,9 @@ bool CPixraApp::OnCommand(CommandId id) {
     case CommandId::FileNew:
         OnFileNew();
         return true;
-    case CommandId::FileSave:
-    case CommandId::EditUndo:
-    case CommandId::EditCut:
-    case CommandId::EditCopy:
-    case CommandId::EditPaste:
-    case CommandId::NextPane:
-    case CommandId::PrevPane:
-        // Bound keys that do nothing: a series has nothing of its own to save, and there is
-        // nothing to edit and no pane to switch to. They never reach the image files.
-        return true;
     default:
-        return false;
+        // The keys that do nothing are handled by doing nothing.
+        return IsKeyWithoutEffect(id);
     }
 }
 
@@ -236,16 +244,12 @@ bool CPixraApp::OnUpdateCommand(CommandId id, CCommandState& state) {
     case CommandId::AppAbout:
     case CommandId::FileOpen:
     case CommandId::FileNew:
-    case CommandId::FileSave:
-    case CommandId::EditUndo:
-    case CommandId::EditCut:
-    case CommandId::EditCopy:
-    case CommandId::EditPaste:
-    case CommandId::NextPane:
-    case CommandId::PrevPane:
         state.enabled = true;
         return true;
     default:
-        return false;
+        if (!IsKeyWithoutEffect(id))
+            return false;
+        state.enabled = true;
+        return true;
     }
 }

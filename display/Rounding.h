@@ -3,6 +3,7 @@
 // and screen points: floor(v + 0.5), so that points left of or above the image round
 // the same way as the others instead of creeping toward zero.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,10 +26,8 @@ inline constexpr double kScreenLimit = 16777216.0;
 
 // Rnd clamped to the screen limit.
 inline int RoundToScreen(double v) {
-    if (std::isnan(v))
-        return 0;
-    const double r = std::floor(v + 0.5);
-    return static_cast<int>(r < -kScreenLimit ? -kScreenLimit : (r > kScreenLimit ? kScreenLimit : r));
+    constexpr int kLimit = static_cast<int>(kScreenLimit);
+    return std::clamp(Rnd(v), -kLimit, kLimit);
 }
 
 // Truncation toward zero into an int, saturating like Rnd.

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QRect>
 
+#include <cmath>
+
 namespace dcm {
 class CDicomImage;
 }
@@ -26,3 +28,8 @@ public:
     // divided by this wherever the overlay shows or measures with it.
     virtual double DevicePixelRatio() const { return 1.0; }
 };
+
+// A host's ratio as the overlay uses it: anything but a positive finite ratio counts as 1.
+inline double UsablePixelRatio(double ratio) {
+    return ratio > 0.0 && std::isfinite(ratio) ? ratio : 1.0;
+}

@@ -206,8 +206,7 @@ QRect CLayoutEngine::DrawRuler(QPainter* painter, QPoint origin, int width, int 
         return QRect(0, 0, 0, 0);
     const QRect client = m_host.GetLayoutClientRect();
     // Logical pixels per image pixel, as the overlay draws.
-    const double ratio = m_host.DevicePixelRatio();
-    const double zoom = state->Geometry().zoom() / (ratio > 0.0 && std::isfinite(ratio) ? ratio : 1.0);
+    const double zoom = state->Geometry().zoom() / UsablePixelRatio(m_host.DevicePixelRatio());
     double spacingX = state->pixelSpacing()[0];
     double spacingY = state->pixelSpacing()[1];
     // A picture turned by 90 degrees shows the image's columns across the screen.

@@ -11,6 +11,7 @@
 
 #include "annotate/LayoutReader.h"
 #include "annotate/Text1252.h"
+#include "annotate/overlay/CLayoutHost.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "dcm/Tag.h"
@@ -395,9 +396,8 @@ std::string OverlayFieldValue(const dcm::CDicomImage& image, const CImageState& 
     if (it == table.end())
         return "Unknown Dicom Tag " + std::string(field);
     try {
-        const double ratio =
-            devicePixelRatio > 0.0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
-        return it->second(CFieldSource{image, state, client, seriesImages, ratio});
+        return it->second(
+            CFieldSource{image, state, client, seriesImages, UsablePixelRatio(devicePixelRatio)});
     } catch (const dcm::CDicomException&) {
         return {};
     }
