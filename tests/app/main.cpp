@@ -5,10 +5,13 @@
 
 #include <QApplication>
 
+#include "tests/support/PrivateSettings.h"
+
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    testsupport::UsePrivateSettings();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QStandardPaths>
+
+#include "tests/support/PrivateSettings.h"
 
 #include "annotate/overlay/OverlayFonts.h"
 
@@ -10,8 +11,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // Settings written by the tests (the folder last saved to) stay out of the user's.
-    QStandardPaths::setTestModeEnabled(true);
+    testsupport::UsePrivateSettings();
     testing::InitGoogleTest(&argc, argv);
     QString error;
     if (!LoadOverlayFonts(&error)) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QStandardPaths>
+
+#include "tests/support/PrivateSettings.h"
 
 #include "annotate/overlay/OverlayFonts.h"
 
@@ -11,8 +12,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // Settings written by the tests (the folder last saved to) stay out of the user's.
-    QStandardPaths::setTestModeEnabled(true);
+    testsupport::UsePrivateSettings();
     QString error;
     if (!LoadOverlayFonts(&error))
         qWarning("%s", qPrintable(error));
