@@ -147,7 +147,6 @@ TEST_F(StateAnnotations, DrawsAnnotationsAndClipsTheImage) {
         painter.setFont(annotatetest::AnnotationFont());
         state.DrawAnnotations(painter, mapper);
         painter.end();
-        picture.save(QString("/tmp/pixra-annotations-%1.png").arg(view.name));
         // Outside the circle the cell stays black; inside it shows the image grey.
         EXPECT_EQ(picture.pixelColor(1, view.cell - 2), QColor(Qt::black)) << view.name;
         EXPECT_EQ(picture.pixelColor(view.cell / 2 + 3, view.cell / 2 - 8), QColor(90, 90, 90)) << view.name;
