@@ -5,9 +5,9 @@
 
 #include <span>
 
-#include "display/CDoublePoint.h"
-#include "display/Rect.h"
-#include "display/Rounding.h"
+#include "pixels/CDoublePoint.h"
+#include "pixels/Rect.h"
+#include "pixels/Rounding.h"
 
 struct CMapEntry {
     CPoint screen;

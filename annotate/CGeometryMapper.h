@@ -4,7 +4,7 @@
 // geometry, plus the offset that centres the displayed picture in the cell.
 
 #include "annotate/CCoordinateMapper.h"
-#include "display/CDisplayGeometry.h"
+#include "pixels/CDisplayGeometry.h"
 
 class CGeometryMapper final : public CCoordinateMapper {
 public:

@@ -7,8 +7,8 @@
 #include <QSize>
 
 #include "annotate/CCoordinateMapper.h"
-#include "display/CImageData.h"
-#include "display/CSampleFormat.h"
+#include "pixels/CImageData.h"
+#include "pixels/CSampleFormat.h"
 
 class QPainter;
 

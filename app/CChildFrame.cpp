@@ -40,14 +40,12 @@ public:
         return false;
     }
     bool OnUpdateCommand(CommandId id, CCommandState& state) override {
-        CCommandUpdate update;
         if (id == CommandId::OrderBySlice)
-            update = m_document.OnUpdateOrderBySlice();
+            state = m_document.OnUpdateOrderBySlice();
         else if (id == CommandId::OrderByEcho)
-            update = m_document.OnUpdateOrderByEcho();
+            state = m_document.OnUpdateOrderByEcho();
         else
             return false;
-        state = {update.enabled, update.checked};
         return true;
     }
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CCommandRouter.h"
+#include "commands/CCommandRouter.h"
 #include "display/CDocumentView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/PictureExport.h"

@@ -21,7 +21,7 @@
 #include "app/CDropDownToolButton.h"
 #include "app/DropDownMenus.h"
 #include "app/StringTable.h"
-#include "catalogue/widgets/CDicomDirTreeCtrl.h"
+#include "app/browser/CDicomDirTreeCtrl.h"
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
 #include "display/widgets/CScoutControlBar.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/CChildFrameHost.h"
-#include "app/CCommandRouter.h"
 #include "catalogue/CMediaCatalogue.h"
+#include "commands/CCommandRouter.h"
 
 class CChildFrame;
 class CDicomDirTreeCtrl;

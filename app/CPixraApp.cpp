@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QSettings>
 
-#include "annotate/overlay/OverlayFonts.h"
 #include "app/AboutDialog.h"
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
@@ -16,11 +15,12 @@
 #include "app/CQueuedDelivery.h"
 #include "app/MediumLocation.h"
 #include "app/StringTable.h"
+#include "app/browser/CDicomDirTreeCtrl.h"
+#include "app/browser/LocaleDateTime.h"
 #include "catalogue/MediaPaths.h"
-#include "catalogue/widgets/CDicomDirTreeCtrl.h"
-#include "catalogue/widgets/LocaleDateTime.h"
 #include "display/CPixraDoc.h"
 #include "display/UiServices.h"
+#include "display/overlay/OverlayFonts.h"
 #include "resources/ResourceTable.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <QFont>
 #include <QPointer>
 
-#include "app/CCommandRouter.h"
 #include "catalogue/CMediaCatalogue.h"
+#include "commands/CCommandRouter.h"
 #include "dcm/CDicomDictionary.h"
 
 class CMainFrame;

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/CCommandRouter.h"
+#include "commands/CCommandRouter.h"
 
 const std::vector<int>& DropDownMenuItems(int menuId) {
     using C = CommandId;

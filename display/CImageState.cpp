@@ -7,9 +7,9 @@
 #include "annotate/archive/ArchiveText.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
-#include "display/ReadPixels.h"
-#include "display/Resample.h"
-#include "display/Rounding.h"
+#include "pixels/ReadPixels.h"
+#include "pixels/Resample.h"
+#include "pixels/Rounding.h"
 
 namespace {
 
@@ -289,15 +289,6 @@ bool CImageState::TakeUnreadableFlags() {
     m_tracksUnreadable = false;
     m_clipsUnreadable = false;
     return any;
-}
-
-std::optional<QPainterPath> CImageState::ClipRegion(const CCoordinateMapper& mapper) const {
-    return m_clips.ClipRegion(mapper);
-}
-
-void CImageState::DrawAnnotations(QPainter& painter, const CCoordinateMapper& mapper, bool withStatistics) {
-    const CRegionImage image = RegionImage();
-    m_tracks.DrawAll({painter, mapper, withStatistics ? &image : nullptr});
 }
 
 CRegionImage CImageState::RegionImage() const {

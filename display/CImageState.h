@@ -10,18 +10,16 @@
 
 #include <optional>
 
-#include <QPainterPath>
-
 #include "annotate/CClipManager.h"
 #include "annotate/CTrackManager.h"
-#include "display/BuildBitmap.h"
-#include "display/CDisplayGeometry.h"
-#include "display/CImageDataSerializable.h"
-#include "display/CImagePlane.h"
-#include "display/CLut.h"
-#include "display/CSampleFormat.h"
-#include "display/CubicWeightCache.h"
 #include "display/UiServices.h"
+#include "pixels/BuildBitmap.h"
+#include "pixels/CDisplayGeometry.h"
+#include "pixels/CImageDataSerializable.h"
+#include "pixels/CImagePlane.h"
+#include "pixels/CLut.h"
+#include "pixels/CSampleFormat.h"
+#include "pixels/CubicWeightCache.h"
 
 namespace dcm {
 class CDicomImage;
@@ -126,17 +124,6 @@ public:
     // Whether saved measurements or a saved clip could not be read; clears both flags.
     [[nodiscard]] bool TakeUnreadableFlags();
 
-    // Cell painting. The renderer paints the bitmap limited to ClipRegion (when there
-    // is one), then calls DrawAnnotations with the clip back on the whole cell. Both
-    // take the mapper of this image in its cell (CGeometryMapper over Geometry() with
-    // the centring offset of the displayed bitmap).
-    //
-    // The clip region in cell coordinates; none when the image is not clipped.
-    std::optional<QPainterPath> ClipRegion(const CCoordinateMapper& mapper) const;
-    // Draws the measurements and statistics regions (oldest first) with the painter's
-    // pen, brush and font, which the caller sets to the annotation look; statistics
-    // are computed from this image's pixels when `withStatistics` (the image view).
-    void DrawAnnotations(QPainter& painter, const CCoordinateMapper& mapper, bool withStatistics = true);
     // The pixels the statistics regions read, in place.
     CRegionImage RegionImage() const;
 

@@ -250,7 +250,7 @@ void CPixraDoc::FinishLoad() {
 }
 
 void CPixraDoc::ReportCollected() {
-    std::vector<CRecordingUiServices::Message> messages;
+    std::vector<CCollectedMessages::Message> messages;
     for (const auto& message : m_collected.Messages())
         if (m_shownThisSeries.insert(message.text).second)
             messages.push_back(message);

@@ -18,22 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "display/CCollectedMessages.h"
+#include "display/CCommandState.h"
 #include "display/CDocumentView.h"
-#include "display/CRecordingUiServices.h"
 #include "display/CSeriesImage.h"
 #include "display/CSeriesLoader.h"
-#include "display/CubicWeightCache.h"
 #include "display/SeriesOrder.h"
+#include "pixels/CubicWeightCache.h"
 
 class CMediaCatalogue;
 class UiServices;
-
-// What an update handler sets on a command before a menu or tool bar shows it.
-struct CCommandUpdate {
-    bool enabled = false;
-    bool checked = false;
-    bool operator==(const CCommandUpdate&) const = default;
-};
 
 class CPixraDoc final {
 public:
@@ -85,8 +79,8 @@ public:
     // echo", with their update handlers. Both wait for the load to end first.
     void OnOrderBySlice();
     void OnOrderByEcho();
-    CCommandUpdate OnUpdateOrderBySlice() const;
-    CCommandUpdate OnUpdateOrderByEcho() const;
+    CCommandState OnUpdateOrderBySlice() const;
+    CCommandState OnUpdateOrderByEcho() const;
 
     // Passing a change made on `source` on to every other image; images still to
     // arrive take the same change.
@@ -162,7 +156,7 @@ private:
     std::vector<CDocumentView*> m_views;
 
     // States report into this while being built; ReportCollected passes it on.
-    CRecordingUiServices m_collected;
+    CCollectedMessages m_collected;
     std::set<std::string> m_shownThisSeries;
 
     // Series-wide changes, for images that arrive after them.

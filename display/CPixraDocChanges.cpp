@@ -31,11 +31,11 @@ void CPixraDoc::OnOrderByEcho() {
     SortImages();
 }
 
-CCommandUpdate CPixraDoc::OnUpdateOrderBySlice() const {
+CCommandState CPixraDoc::OnUpdateOrderBySlice() const {
     return {true, m_orderMode == SeriesOrderMode::BySlice};
 }
 
-CCommandUpdate CPixraDoc::OnUpdateOrderByEcho() const {
+CCommandState CPixraDoc::OnUpdateOrderByEcho() const {
     const bool echoes = !m_images.empty() && m_images.front()->image().GetNumberOfEchos() > 1;
     return {echoes, m_orderMode == SeriesOrderMode::ByEcho};
 }

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "display/CImageData.h"
 #include "display/CImageState.h"
+#include "pixels/CImageData.h"
 
 class CubicWeightCache;
 class UiServices;

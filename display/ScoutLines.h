@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "display/CDoublePoint.h"
-#include "display/CImagePlane.h"
-#include "display/Rect.h"
+#include "pixels/CDoublePoint.h"
+#include "pixels/CImagePlane.h"
+#include "pixels/Rect.h"
 
 class CImageState;
 class CSeriesImage;

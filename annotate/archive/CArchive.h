@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "annotate/archive/CObject.h"
-#include "display/CByteArchive.h"
-#include "display/CDoublePoint.h"
+#include "pixels/CByteArchive.h"
+#include "pixels/CDoublePoint.h"
 
 class CArchive {
 public:

@@ -26,15 +26,15 @@
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CPixraApp.h"
+#include "app/browser/CDicomDirTreeCtrl.h"
 #include "authoring/CDicomWriter.h"
 #include "authoring/media/DemoMedium.h"
 #include "authoring/media/MediumBuilder.h"
 #include "catalogue/DecryptStream.h"
-#include "catalogue/widgets/CDicomDirTreeCtrl.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
 #include "display/widgets/CPixraView.h"
+#include "tests/support/CRecordingUiServices.h"
 
 #ifndef PIXRA_MEDIA_PROGRAM
 #define PIXRA_MEDIA_PROGRAM ""

@@ -18,10 +18,10 @@
 #include "authoring/CDicomWriter.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
-#include "display/BuildBitmap.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
-#include "display/Resample.h"
+#include "pixels/BuildBitmap.h"
+#include "pixels/Resample.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

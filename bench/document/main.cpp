@@ -22,7 +22,7 @@
 #include "authoring/media/IndexWriter.h"
 #include "catalogue/CMediaCatalogue.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

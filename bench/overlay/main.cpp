@@ -17,14 +17,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/OverlayFonts.h"
 #include "authoring/CDicomWriter.h"
 #include "authoring/CPrivateBlockWriter.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/OverlayFonts.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

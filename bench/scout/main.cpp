@@ -17,9 +17,9 @@
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
 #include "display/CSeriesImage.h"
 #include "display/ScoutLines.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

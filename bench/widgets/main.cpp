@@ -17,15 +17,15 @@
 #include <cstring>
 #include <vector>
 
-#include "annotate/overlay/OverlayFonts.h"
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
 #include "app/CQueuedDelivery.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/widgets/CGridSplitter.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/document/SeriesFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "annotate/overlay/CLayoutHost.h"
+#include "display/overlay/CLayoutHost.h"
 
 class CCellLayoutHost final : public CLayoutHost {
 public:

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QTransform>
 
-#include "annotate/overlay/CLayoutEngine.h"
 #include "display/CImageState.h"
+#include "display/overlay/CLayoutEngine.h"
 
 namespace {
 

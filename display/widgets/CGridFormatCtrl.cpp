@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "annotate/overlay/OverlayFonts.h"
+#include "display/overlay/OverlayFonts.h"
 
 CGridFormatCtrl::CGridFormatCtrl(int maxRows, int maxColumns, QWidget* owner)
     : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), m_maxRows(maxRows), m_maxColumns(maxColumns) {

@@ -3,11 +3,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "annotate/overlay/OverlayFonts.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/CSeriesImage.h"
 #include "display/ScoutLines.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/render/CCellRenderer.h"
 #include "display/widgets/CPixraView.h"
 

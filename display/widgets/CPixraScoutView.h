@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display/CDocumentView.h"
-#include "display/Rect.h"
+#include "pixels/Rect.h"
 
 class CImageState;
 class CPixraDoc;

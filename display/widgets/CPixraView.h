@@ -20,9 +20,9 @@
 
 #include "annotate/CCoordinateMapper.h"
 #include "annotate/CTracker.h"
-#include "annotate/overlay/CLayoutHost.h"
-#include "app/CCommandRouter.h"
+#include "commands/CCommandRouter.h"
 #include "display/CDocumentView.h"
+#include "display/overlay/CLayoutHost.h"
 #include "display/render/CCellMapper.h"
 #include "display/render/CCellRenderer.h"
 

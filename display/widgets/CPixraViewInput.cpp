@@ -6,14 +6,14 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "app/CCommandRouter.h"
-#include "display/CDisplayGeometry.h"
+#include "commands/CCommandRouter.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
-#include "display/Rounding.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/CTrackEdit.h"
+#include "pixels/CDisplayGeometry.h"
+#include "pixels/Rounding.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "annotate/CTrackLine.h"
 #include "annotate/CTrackText.h"
 #include "annotate/Text1252.h"
-#include "annotate/overlay/OverlayFonts.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CTrackEdit.h"
 

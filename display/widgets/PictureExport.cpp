@@ -7,12 +7,12 @@
 #include <QStandardPaths>
 
 #include "annotate/Text1252.h"
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/OverlayFonts.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/CSeriesImage.h"
 #include "display/UiServices.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/render/CCellLayoutHost.h"
 #include "display/render/CCellRenderer.h"
 

@@ -13,9 +13,10 @@
 #include "authoring/CPrivateBlockWriter.h"
 #include "authoring/media/DemoAnnotations.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
+#include "display/render/CStateAnnotations.h"
 #include "tests/annotate/TestMapper.h"
 #include "tests/display/DisplayFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 
@@ -139,13 +140,13 @@ TEST_F(StateAnnotations, DrawsAnnotationsAndClipsTheImage) {
         QImage picture(view.cell, view.cell, QImage::Format_RGB32);
         picture.fill(Qt::black);
         QPainter painter(&picture);
-        if (const auto region = state.ClipRegion(mapper))
+        if (const auto region = StateClipRegion(state, mapper))
             painter.setClipPath(*region);
         painter.fillRect(picture.rect(), QColor(90, 90, 90));
         painter.setClipping(false);
         painter.setPen(QColor(255, 255, 0));
         painter.setFont(annotatetest::AnnotationFont());
-        state.DrawAnnotations(painter, mapper);
+        DrawStateAnnotations(painter, state, mapper);
         painter.end();
         // Outside the circle the cell stays black; inside it shows the image grey.
         EXPECT_EQ(picture.pixelColor(1, view.cell - 2), QColor(Qt::black)) << view.name;

@@ -12,9 +12,9 @@
 #include "app/StringTable.h"
 #include "authoring/CDicomWriter.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/document/SeriesFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

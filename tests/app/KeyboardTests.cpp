@@ -20,13 +20,13 @@
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
 #include "app/StringTable.h"
-#include "catalogue/widgets/CDicomDirTreeCtrl.h"
+#include "app/browser/CDicomDirTreeCtrl.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/extras/QtPrinters.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/extras/QtPrinters.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

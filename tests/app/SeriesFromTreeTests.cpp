@@ -12,17 +12,17 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "annotate/overlay/CLayoutEngine.h"
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
-#include "catalogue/widgets/CDicomDirTreeCtrl.h"
+#include "app/browser/CDicomDirTreeCtrl.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
+#include "display/overlay/CLayoutEngine.h"
 #include "display/widgets/CPixraScoutView.h"
 #include "display/widgets/CPixraView.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 #include "tests/support/CommaLocale.h"
 
 namespace {

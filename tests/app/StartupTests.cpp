@@ -6,13 +6,13 @@
 
 #include <QCoreApplication>
 
-#include "annotate/overlay/OverlayFonts.h"
 #include "app/CMainFrame.h"
 #include "app/StringTable.h"
-#include "catalogue/widgets/CDicomDirTreeCtrl.h"
-#include "display/CRecordingUiServices.h"
+#include "app/browser/CDicomDirTreeCtrl.h"
+#include "display/overlay/OverlayFonts.h"
 #include "resources/ResourceTable.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "app/browser/CDicomDirTreeCtrl.h"
+#include "app/browser/LocaleDateTime.h"
 #include "catalogue/messages.h"
-#include "catalogue/widgets/CDicomDirTreeCtrl.h"
-#include "catalogue/widgets/LocaleDateTime.h"
-#include "display/CRecordingUiServices.h"
+#include "tests/support/CRecordingUiServices.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "display/BuildBitmap.h"
-#include "display/Orientation.h"
+#include "pixels/BuildBitmap.h"
+#include "pixels/Orientation.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "display/CDisplayGeometry.h"
-#include "display/Orientation.h"
+#include "pixels/CDisplayGeometry.h"
+#include "pixels/Orientation.h"
 
 namespace {
 

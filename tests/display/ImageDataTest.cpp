@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/CImageDataSerializable.h"
+#include "pixels/CImageDataSerializable.h"
 
 namespace {
 

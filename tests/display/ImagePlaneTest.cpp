@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/CImagePlane.h"
+#include "pixels/CImagePlane.h"
 
 namespace {
 

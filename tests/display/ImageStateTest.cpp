@@ -7,9 +7,9 @@
 
 #include "dcm/CDicomException.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
-#include "display/Orientation.h"
+#include "pixels/Orientation.h"
 #include "tests/display/DisplayFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/CLut.h"
+#include "pixels/CLut.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/Orientation.h"
+#include "pixels/Orientation.h"
 
 namespace {
 

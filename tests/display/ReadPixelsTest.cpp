@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dcm/CDicomException.h"
-#include "display/ReadPixels.h"
+#include "pixels/ReadPixels.h"
 #include "tests/display/DisplayFixtures.h"
 
 namespace {

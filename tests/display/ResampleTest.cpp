@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/Resample.h"
+#include "pixels/Resample.h"
 
 namespace {
 

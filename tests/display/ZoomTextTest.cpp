@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "display/CZoomPersistentData.h"
+#include "pixels/CZoomPersistentData.h"
 
 namespace {
 

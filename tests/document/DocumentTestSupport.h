@@ -10,8 +10,8 @@
 
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
 #include "tests/document/SeriesFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace documenttest {
 

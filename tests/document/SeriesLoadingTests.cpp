@@ -96,7 +96,7 @@ TEST(SeriesLoading, EchoOrderIsAppliedWhenTheLoadCompletes) {
         doc.DeliverLoadedImages();
     // Not yet ordered: the series is incomplete.
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandUpdate{true, true}));
+    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandState{true, true}));
     gate.Release();
     while (doc.IsLoading())
         doc.DeliverLoadedImages();

@@ -130,8 +130,8 @@ TEST_F(OrderedSeries, OpensInEchoOrderOnceLoadedAndOrdersBySliceOnCommand) {
     EXPECT_EQ(doc.orderMode(), SeriesOrderMode::ByEcho);
     // Echo 1 (even progr 0, 2, 4) in slice order, then echo 2 (1, 3, 5).
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{2, 4, 6, 5, 1, 3}));
-    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandUpdate{true, true}));
-    EXPECT_EQ(doc.OnUpdateOrderBySlice(), (CCommandUpdate{true, false}));
+    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandState{true, true}));
+    EXPECT_EQ(doc.OnUpdateOrderBySlice(), (CCommandState{true, false}));
 
     doc.OnOrderBySlice();
     std::vector<int> slices;
@@ -139,8 +139,8 @@ TEST_F(OrderedSeries, OpensInEchoOrderOnceLoadedAndOrdersBySliceOnCommand) {
         slices.push_back(SliceIndexOf(entry->image()));
     EXPECT_EQ(slices, (std::vector<int>{1, 1, 2, 2, 3, 3}));
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{2, 5, 4, 1, 6, 3}));
-    EXPECT_EQ(doc.OnUpdateOrderBySlice(), (CCommandUpdate{true, true}));
-    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandUpdate{true, false}));
+    EXPECT_EQ(doc.OnUpdateOrderBySlice(), (CCommandState{true, true}));
+    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandState{true, false}));
     EXPECT_TRUE(m_ui.Messages().empty());
 }
 
@@ -152,8 +152,8 @@ TEST(SeriesDocumentOrder, OneEchoOpensInCatalogueOrderWithEchoOrderDisabled) {
     ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
     doc.WaitForLoad();
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(doc.OnUpdateOrderBySlice(), (CCommandUpdate{true, true}));
-    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandUpdate{false, false}));
+    EXPECT_EQ(doc.OnUpdateOrderBySlice(), (CCommandState{true, true}));
+    EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandState{false, false}));
     doc.OnOrderBySlice();
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{2, 3, 1}));
 }

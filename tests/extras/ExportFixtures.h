@@ -7,7 +7,7 @@
 
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace extrastest {
 

@@ -14,11 +14,11 @@
 #include "annotate/CClipObject.h"
 #include "annotate/CStatisticalRect.h"
 #include "annotate/CTrackLine.h"
-#include "display/CRecordingUiServices.h"
 #include "display/render/CCellRenderer.h"
 #include "display/widgets/PictureExport.h"
 #include "tests/extras/ExportFixtures.h"
 #include "tests/extras/QtPrinters.h"
+#include "tests/support/CRecordingUiServices.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

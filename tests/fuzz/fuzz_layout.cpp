@@ -12,13 +12,13 @@
 #include <string>
 
 #include "annotate/LayoutReader.h"
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/OverlayFonts.h"
 #include "authoring/CDicomWriter.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
+#include "display/CCollectedMessages.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/OverlayFonts.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ public:
     int height = 256;
 
 private:
-    CRecordingUiServices m_ui;
+    CCollectedMessages m_ui;
     CubicWeightCache m_weights;
     dcm::CDicomImage m_image;
     std::unique_ptr<CImageState> m_state;

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/BuildBitmap.h"
-#include "display/CDisplayGeometry.h"
-#include "display/CZoomPersistentData.h"
-#include "display/Resample.h"
+#include "pixels/BuildBitmap.h"
+#include "pixels/CDisplayGeometry.h"
+#include "pixels/CZoomPersistentData.h"
+#include "pixels/Resample.h"
 
 namespace {
 

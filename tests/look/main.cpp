@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "annotate/overlay/OverlayFonts.h"
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
 #include "app/CQueuedDelivery.h"
 #include "catalogue/CMediaCatalogue.h"
 #include "catalogue/MediaPaths.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/widgets/CGridSplitter.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace {
 

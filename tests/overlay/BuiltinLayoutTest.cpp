@@ -11,10 +11,10 @@
 #include <string>
 
 #include "annotate/LayoutReader.h"
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/LabelTable.h"
-#include "annotate/overlay/LayoutModel.h"
-#include "annotate/overlay/OverlayFonts.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/LabelTable.h"
+#include "display/overlay/LayoutModel.h"
+#include "display/overlay/OverlayFonts.h"
 #include "tests/overlay/OverlayFixtures.h"
 
 namespace {

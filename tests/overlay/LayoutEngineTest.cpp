@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/OverlayFonts.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/OverlayFonts.h"
 #include "tests/overlay/OverlayFixtures.h"
 
 namespace {

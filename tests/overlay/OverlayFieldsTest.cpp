@@ -14,9 +14,9 @@
 #include <string>
 
 #include "annotate/Text1252.h"
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/OverlayFields.h"
 #include "authoring/CPrivateBlockWriter.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/OverlayFields.h"
 #include "tests/display/DisplayFixtures.h"
 #include "tests/overlay/OverlayFixtures.h"
 #include "tests/support/CommaLocale.h"

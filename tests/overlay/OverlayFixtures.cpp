@@ -1,6 +1,6 @@
 #include "tests/overlay/OverlayFixtures.h"
 
-#include "annotate/overlay/OverlayFonts.h"
+#include "display/overlay/OverlayFonts.h"
 #include <cstring>
 
 #include "authoring/CPrivateBlockWriter.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "annotate/overlay/CLayoutHost.h"
 #include "authoring/CDicomWriter.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
+#include "display/overlay/CLayoutHost.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace overlaytest {
 

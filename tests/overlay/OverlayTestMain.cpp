@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "annotate/overlay/OverlayFonts.h"
+#include "display/overlay/OverlayFonts.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))

@@ -2,8 +2,8 @@
 
 #include <QRegion>
 
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/OverlayFonts.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/render/CCellLayoutHost.h"
 #include "display/render/CCellRenderer.h"
 #include "tests/render/RenderFixtures.h"

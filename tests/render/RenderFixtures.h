@@ -10,7 +10,7 @@
 #include "authoring/CDicomWriter.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace rendertest {
 

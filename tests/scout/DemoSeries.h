@@ -8,7 +8,7 @@
 
 #include "catalogue/CMediaCatalogue.h"
 #include "display/CPixraDoc.h"
-#include "display/CRecordingUiServices.h"
+#include "tests/support/CRecordingUiServices.h"
 #include "tests/support/TestFiles.h"
 
 namespace scouttest {

@@ -12,10 +12,10 @@
 
 #include "annotate/CClipObject.h"
 #include "annotate/CTrackLine.h"
-#include "annotate/overlay/CLayoutEngine.h"
 #include "app/CCustomFormatDlg.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
+#include "display/overlay/CLayoutEngine.h"
 #include "display/widgets/CGridFormatCtrl.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/PictureExport.h"

@@ -13,11 +13,11 @@
 
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
-#include "app/CCommandRouter.h"
-#include "display/CRecordingUiServices.h"
+#include "commands/CCommandRouter.h"
 #include "display/CSeriesLoader.h"
 #include "display/widgets/CGridSplitter.h"
 #include "tests/document/SeriesFixtures.h"
+#include "tests/support/CRecordingUiServices.h"
 
 namespace widgetstest {
 

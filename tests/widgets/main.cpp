@@ -6,7 +6,7 @@
 
 #include "tests/support/PrivateSettings.h"
 
-#include "annotate/overlay/OverlayFonts.h"
+#include "display/overlay/OverlayFonts.h"
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -14,13 +14,13 @@
 #include <QGuiApplication>
 #include <QtPlugin>
 
-#include "annotate/overlay/CLayoutEngine.h"
-#include "annotate/overlay/OverlayFonts.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
+#include "display/CCollectedMessages.h"
 #include "display/CImageState.h"
-#include "display/CRecordingUiServices.h"
+#include "display/overlay/CLayoutEngine.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/render/CCellLayoutHost.h"
 #include "display/render/CCellRenderer.h"
 #include "display/render/PictureFile.h"
@@ -63,7 +63,7 @@ int Render(const CRenderOptions& options) {
         return 1;
     }
 
-    CRecordingUiServices ui;
+    CCollectedMessages ui;
     CubicWeightCache weights;
     std::unique_ptr<CImageState> state;
     try {

@@ -9,9 +9,9 @@
 #include <QHBoxLayout>
 #include <QMainWindow>
 
-#include "annotate/overlay/OverlayFonts.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
+#include "display/overlay/OverlayFonts.h"
 #include "display/widgets/CGridSplitter.h"
 #include "display/widgets/CPixraScoutView.h"
 #include "display/widgets/CPixraView.h"

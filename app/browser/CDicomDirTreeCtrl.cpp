@@ -1,0 +1,187 @@
+#include "app/browser/CDicomDirTreeCtrl.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "annotate/Text1252.h"
+#include "display/UiServices.h"
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+const QColor kLabelBlue(0, 0, 255);
+
+QIcon NodeIcon(CDicomDirTreeCtrl::NodeKind kind) {
+    switch (kind) {
+    case CDicomDirTreeCtrl::kPatientNode:
+        return QIcon(QStringLiteral(":/icons/patient.svg"));
+    case CDicomDirTreeCtrl::kStudyNode:
+        return QIcon(QStringLiteral(":/icons/study.svg"));
+    case CDicomDirTreeCtrl::kSeriesNode:
+        return QIcon(QStringLiteral(":/icons/series.svg"));
+    }
+    return {};
+}
+
+bool IsInside(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
+    for (const QTreeWidgetItem* up = item ? item->parent() : nullptr; up; up = up->parent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+void CollapseDescendants(QTreeWidgetItem* item) {
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        CollapseDescendants(child);
+        child->setExpanded(false);
+    }
+}
+
+} // namespace
+
+CDicomDirTreeCtrl::CDicomDirTreeCtrl(UiServices& ui, QWidget* parent) : QTreeWidget(parent), m_ui(ui) {
+    setObjectName(QStringLiteral("StudyBrowser"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setIconSize(QSize(16, 16));
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The classic look: dotted connecting lines and boxes with plus and minus signs.
+    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        classic->setParent(this);
+        setStyle(classic);
+    }
+    connect(this, &QTreeWidget::itemCollapsed, this, &CDicomDirTreeCtrl::OnCollapsed);
+    connect(this, &QTreeWidget::itemExpanded, this, &CDicomDirTreeCtrl::OnExpanded);
+}
+
+CDicomDirTreeCtrl::~CDicomDirTreeCtrl() = default;
+
+bool CDicomDirTreeCtrl::Create(CMediaCatalogue& catalogue, const std::filesystem::path& indexPath,
+                               const CMediaIndexOptions& options) {
+    std::string message;
+    if (!catalogue.LoadMediaIndex(indexPath, options, message)) {
+        if (!message.empty())
+            (void)m_ui.ShowMessage(message, MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+    BuildTree(catalogue);
+    return true;
+}
+
+QTreeWidgetItem* CDicomDirTreeCtrl::AddNode(QTreeWidgetItem* parent, NodeKind kind,
+                                            const std::string& label) {
+    auto* item = parent ? new QTreeWidgetItem(parent, kind) : new QTreeWidgetItem(this, kind);
+    item->setText(0, FromWindows1252(label));
+    item->setIcon(0, NodeIcon(kind));
+    item->setForeground(0, kLabelBlue);
+    if (kind == kPatientNode) {
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        item->setFont(0, bold);
+    }
+    return item;
+}
+
+void CDicomDirTreeCtrl::BuildTree(const CMediaCatalogue& catalogue) {
+    clear();
+    for (const CPatientEntry& patient : catalogue.Patients()) {
+        QTreeWidgetItem* patientNode = AddNode(nullptr, kPatientNode, patient.name);
+        for (const CStudyEntry& study : patient.studies) {
+            QTreeWidgetItem* studyNode = AddNode(patientNode, kStudyNode, study.label);
+            for (const CSeriesEntry& series : study.series) {
+                QTreeWidgetItem* seriesNode = AddNode(studyNode, kSeriesNode, series.label);
+                const std::string first = series.images.empty() ? std::string() : series.images.front().path;
+                seriesNode->setData(0, kFirstImagePathRole, QString::fromStdString(first));
+            }
+        }
+        // Only the patients show at first; expanding one shows its studies collapsed.
+        patientNode->setExpanded(false);
+    }
+    // Enter or Space right after start-up act on the first row.
+    if (QTreeWidgetItem* first = topLevelItem(0))
+        selectionModel()->setCurrentIndex(indexFromItem(first), QItemSelectionModel::NoUpdate);
+}
+
+void CDicomDirTreeCtrl::OpenNode(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    if (item->type() == kSeriesNode) {
+        const std::string path = item->data(0, kFirstImagePathRole).toString().toStdString();
+        if (!path.empty() && m_openDocument) {
+            const CWaitCursor wait(m_ui);
+            m_openDocument(path);
+        }
+    }
+    if (item->childCount() > 0)
+        item->setExpanded(!item->isExpanded());
+}
+
+QStringList CDicomDirTreeCtrl::VisibleLabels() const {
+    QStringList labels;
+    for (QTreeWidgetItem* item = topLevelItem(0); item; item = itemBelow(item))
+        labels << item->text(0);
+    return labels;
+}
+
+void CDicomDirTreeCtrl::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        OpenNode(currentItem());
+        event->accept();
+        return;
+    default:
+        QTreeWidget::keyPressEvent(event);
+    }
+}
+
+void CDicomDirTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !item || m_ignoreDoubleClick) {
+        event->accept();
+        return;
+    }
+    // Only the label opens: a double click on the box is two clicks on the box.
+    if (!visualItemRect(item).contains(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    setCurrentItem(item);
+    OpenNode(item);
+    event->accept();
+}
+
+void CDicomDirTreeCtrl::wheelEvent(QWheelEvent* event) {
+    m_wheelRemainder += event->angleDelta().y();
+    const int notches = m_wheelRemainder / kWheelNotch;
+    m_wheelRemainder -= notches * kWheelNotch;
+    if (notches != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches);
+    event->accept();
+}
+
+void CDicomDirTreeCtrl::OnCollapsed(QTreeWidgetItem* item) {
+    // The current node and the anchor of a range must stay on a visible row.
+    if (IsInside(currentItem(), item))
+        setCurrentItem(item);
+    CollapseDescendants(item);
+    OnExpanded(item);
+}
+
+void CDicomDirTreeCtrl::OnExpanded(QTreeWidgetItem*) {
+    m_ignoreDoubleClick = true;
+    QTimer::singleShot(0, this, [this] { m_ignoreDoubleClick = false; });
+}
