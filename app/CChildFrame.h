@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/CCommandRouter.h"
+#include "display/CBrowseModel.h"
 #include "display/CDocumentView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/PictureExport.h"
@@ -28,9 +29,6 @@ class CPixraView;
 class CQueuedDelivery;
 class QMenu;
 class QToolButton;
-
-// The eight browsing operations.
-enum class BrowseOp { Right, Down, PageDown, End, Left, Up, PageUp, Home };
 
 class CChildFrame final : public QMdiSubWindow,
                           public CPixraViewFrame,
