@@ -73,7 +73,8 @@ public:
     void ShowLayoutPicker(QPoint globalTopLeft);
     CGridFormatCtrl* LayoutPicker() const { return m_layoutPicker; }
 
-    // Browsing; false (after a repaint and the error beep) when it cannot move.
+    // Browsing, as the browse model answers it; false (after a repaint and the error beep)
+    // when it cannot move.
     bool Browse(BrowseOp op);
     bool OnNextSeries();
     bool OnPreviousSeries();
@@ -137,8 +138,8 @@ private:
     void DeleteView(int row, int column);
     void ShowProperties(CPixraView* view);
     void SaveAs(CPixraView* view);
-    bool RefillForward(int first, BrowseOp op);
-    bool RefillBackward(int first, BrowseOp op);
+    // The views show the browse model's images: views made, set and deleted in reading order.
+    void ShowCells(const std::vector<int>& cells);
     void AfterRefill();
     bool Fail();
     void FillEmptyCells();
