@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/CCommandRouter.h"
+#include "display/CBrowseModel.h"
 #include "display/CDocumentView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/PictureExport.h"
@@ -28,9 +29,6 @@ class CPixraView;
 class CQueuedDelivery;
 class QMenu;
 class QToolButton;
-
-// The eight browsing operations.
-enum class BrowseOp { Right, Down, PageDown, End, Left, Up, PageUp, Home };
 
 class CChildFrame final : public QMdiSubWindow,
                           public CPixraViewFrame,
@@ -75,7 +73,8 @@ public:
     void ShowLayoutPicker(QPoint globalTopLeft);
     CGridFormatCtrl* LayoutPicker() const { return m_layoutPicker; }
 
-    // Browsing; false (after a repaint and the error beep) when it cannot move.
+    // Browsing, as the browse model answers it; false (after a repaint and the error beep)
+    // when it cannot move.
     bool Browse(BrowseOp op);
     bool OnNextSeries();
     bool OnPreviousSeries();
@@ -139,8 +138,8 @@ private:
     void DeleteView(int row, int column);
     void ShowProperties(CPixraView* view);
     void SaveAs(CPixraView* view);
-    bool RefillForward(int first, BrowseOp op);
-    bool RefillBackward(int first, BrowseOp op);
+    // The views show the browse model's images: views made, set and deleted in reading order.
+    void ShowCells(const std::vector<int>& cells);
     void AfterRefill();
     bool Fail();
     void FillEmptyCells();

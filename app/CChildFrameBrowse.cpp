@@ -2,7 +2,9 @@
 #include <QMdiArea>
 #include <QMenu>
 
-#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
@@ -54,150 +56,44 @@ bool CChildFrame::Fail() {
 }
 
 bool CChildFrame::Browse(BrowseOp op) {
-    const int n = m_document->GetImageCount();
-    const int nRows = rows();
-    const int nCols = columns();
     int ar = 0;
     int ac = 0;
-    CPixraView* active = qobject_cast<CPixraView*>(m_grid->GetActivePane(&ar, &ac));
-    if (!active) {
-        // Nothing active yet: the first key activates the top-left cell.
-        if (n == 0 || !GetView(0, 0))
-            return Fail();
-        m_grid->SetActivePane(0, 0);
-        return true;
-    }
-    const int a = active->imageIndex();
-    CPixraView* last = GetView(nRows - 1, nCols - 1);
-    const bool lastBeforeEnd = last && last->imageIndex() >= 0 && last->imageIndex() < n - 1;
-    switch (op) {
-    case BrowseOp::Right:
-        if (a < 0 || a >= n - 1)
-            return Fail();
-        if (ar != nRows - 1 || ac != nCols - 1) {
-            m_grid->MoveActivePane(CGridSplitter::Right);
-            return true;
-        }
-        return RefillForward(ImageIndexAt(0, 0) + 1, op);
-    case BrowseOp::Down:
-        if (ar < nRows - 1) {
-            if (!GetView(ar + 1, ac))
-                return Fail();
-            m_grid->SetActivePane(ar + 1, ac);
-            return true;
-        }
-        if (!lastBeforeEnd)
-            return Fail();
-        return RefillForward(nRows == 1 ? ImageIndexAt(0, nCols - 1) + 1 : ImageIndexAt(1, 0), op);
-    case BrowseOp::PageDown:
-        if (!lastBeforeEnd)
-            return Fail();
-        return RefillForward(last->imageIndex() + 1, op);
-    case BrowseOp::End:
-        if (lastBeforeEnd)
-            return RefillForward(std::max(n - nRows * nCols, 0), op);
-        if (a >= n - 1)
-            return Fail();
-        {
-            const int position = n - 1 - ImageIndexAt(0, 0);
-            if (ImageIndexAt(0, 0) < 0 || position < 0 || position >= nRows * nCols ||
-                !GetView(position / nCols, position % nCols))
-                return Fail();
-            m_grid->SetActivePane(position / nCols, position % nCols);
-        }
-        return true;
-    case BrowseOp::Left:
-        if (a <= 0)
-            return Fail();
-        if (ar != 0 || ac != 0) {
-            m_grid->MoveActivePane(CGridSplitter::Left);
-            return true;
-        }
-        return RefillBackward(a - 1, op);
-    case BrowseOp::Up: {
-        if (ar > 0) {
-            m_grid->SetActivePane(ar - 1, ac);
-            return true;
-        }
-        const int f = ImageIndexAt(0, 0);
-        if (f <= 0)
-            return Fail();
-        return RefillBackward(std::max(f - nCols, 0), op);
-    }
-    case BrowseOp::PageUp: {
-        const int f = ImageIndexAt(0, 0);
-        if (f <= 0)
-            return Fail();
-        return RefillBackward(std::max(f - nRows * nCols, 0), op);
-    }
-    case BrowseOp::Home:
-        if (ImageIndexAt(0, 0) > 0)
-            return RefillBackward(0, op);
-        if (!GetView(0, 0) || GetActiveView() == GetView(0, 0))
-            return Fail();
-        m_grid->SetActivePane(0, 0);
-        return true;
-    }
-    return Fail();
-}
-
-bool CChildFrame::RefillForward(int first, BrowseOp op) {
-    {
+    std::optional<CGridCell> activeCell;
+    if (qobject_cast<CPixraView*>(m_grid->GetActivePane(&ar, &ac)))
+        activeCell = CGridCell{ar, ac};
+    std::vector<int> cells;
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < columns(); ++c)
+            cells.push_back(ImageIndexAt(r, c));
+    const CBrowseModel model(rows(), columns(), m_document->GetImageCount(), std::move(cells), activeCell);
+    const CBrowseResult result = model.Browse(op);
+    if (!result.moved)
+        return Fail();
+    if (result.refilled) {
         const CWaitCursor wait(m_host.Ui());
-        const int n = m_document->GetImageCount();
-        int c = first;
-        for (int r = 0; r < rows(); ++r) {
-            for (int col = 0; col < columns(); ++col) {
-                if (c <= n - 1) {
-                    if (CPixraView* view = GetView(r, col))
-                        view->SetImageIndex(c);
-                    ++c; // also for an empty cell
-                } else if (op == BrowseOp::Right) {
-                    r = rows();
-                    break;
-                } else {
-                    DeleteView(r, col);
-                }
-            }
-        }
+        ShowCells(result.cells);
     }
-    if (!GetActiveView()) {
-        if (op == BrowseOp::Down)
-            m_grid->SetActivePane(rows() - 1, 0);
-        else if (op == BrowseOp::PageDown)
-            m_grid->SetActivePane(0, 0);
-    }
-    if (op == BrowseOp::End)
-        m_grid->SetActivePane(rows() - 1, columns() - 1);
-    AfterRefill();
+    // The grid may still find an active view through the keyboard focus after its own went.
+    if (result.activate && !(result.activateIfNoneActive && GetActiveView()))
+        m_grid->SetActivePane(result.activate->row, result.activate->column);
+    if (result.refilled)
+        AfterRefill();
     return true;
 }
 
-bool CChildFrame::RefillBackward(int first, BrowseOp op) {
-    {
-        const CWaitCursor wait(m_host.Ui());
-        const int n = m_document->GetImageCount();
-        int number = first;
-        bool stop = false;
-        for (int r = 0; r < rows() && !stop; ++r) {
-            for (int c = 0; c < columns(); ++c, ++number) {
-                CPixraView* view = GetView(r, c);
-                const bool created = view == nullptr;
-                if (created)
-                    view = CreateView(r, c, number);
-                if (view)
-                    view->SetImageIndex(number);
-                if (created && (op == BrowseOp::Left || number >= n - 1)) {
-                    stop = true;
-                    break;
-                }
-            }
+void CChildFrame::ShowCells(const std::vector<int>& cells) {
+    for (int r = 0; r < rows(); ++r) {
+        for (int c = 0; c < columns(); ++c) {
+            const int image = cells[static_cast<std::size_t>(r * columns() + c)];
+            CPixraView* view = GetView(r, c);
+            if (image == CBrowseModel::kEmpty)
+                DeleteView(r, c);
+            else if (view)
+                view->SetImageIndex(image);
+            else
+                CreateView(r, c, image);
         }
     }
-    if (op == BrowseOp::Home)
-        m_grid->SetActivePane(0, 0);
-    AfterRefill();
-    return true;
 }
 
 void CChildFrame::AfterRefill() {

@@ -38,14 +38,6 @@ protected:
         host.show();
         return frame;
     }
-    // Cells show first, first + 1, ...; the active cell is (row, column).
-    static void ShowFrom(CChildFrame& frame, int first, int row, int column) {
-        int k = first;
-        for (int r = 0; r < frame.rows(); ++r)
-            for (int c = 0; c < frame.columns(); ++c)
-                frame.GetView(r, c)->SetImageIndex(k++);
-        frame.Grid().SetActivePane(row, column);
-    }
     static std::pair<int, int> ActiveCell(CChildFrame& frame) {
         int r = -1;
         int c = -1;
@@ -58,56 +50,39 @@ protected:
     int series = 0;
 };
 
-struct BrowseCase {
-    const char* name;
-    int images, rows, columns, first, activeRow, activeColumn;
-    BrowseOp op;
-    std::vector<int> cells;
-    std::pair<int, int> active;
-    bool beeps;
-};
-
-const BrowseCase kBrowseCases[] = {
-    {"OneByOneRightOnLast", 3, 1, 1, 2, 0, 0, BrowseOp::Right, {2}, {0, 0}, true},
-    {"OneByOneLeftOnFirst", 3, 1, 1, 0, 0, 0, BrowseOp::Left, {0}, {0, 0}, true},
-    {"OneByOneHomeOnFirst", 3, 1, 1, 0, 0, 0, BrowseOp::Home, {0}, {0, 0}, true},
-    {"OneByOneEndOnLast", 3, 1, 1, 2, 0, 0, BrowseOp::End, {2}, {0, 0}, true},
-    {"OneByOneRight", 3, 1, 1, 0, 0, 0, BrowseOp::Right, {1}, {0, 0}, false},
-    {"OneByOneEnd", 3, 1, 1, 0, 0, 0, BrowseOp::End, {2}, {0, 0}, false},
-    {"OneByOneHome", 3, 1, 1, 2, 0, 0, BrowseOp::Home, {0}, {0, 0}, false},
-    {"TwoByTwoRightInLastCellShifts", 6, 2, 2, 0, 1, 1, BrowseOp::Right, {1, 2, 3, 4}, {1, 1}, false},
-    {"TwoByTwoRightMovesTheActiveCell", 6, 2, 2, 0, 0, 1, BrowseOp::Right, {0, 1, 2, 3}, {1, 0}, false},
-    {"TwoByTwoPageDownLeavesEmptyCells", 6, 2, 2, 0, 0, 0, BrowseOp::PageDown, {4, 5, -1, -1}, {0, 0}, false},
-    {"TwoByTwoPageUpFromTwoStartsAtZero", 6, 2, 2, 2, 0, 0, BrowseOp::PageUp, {0, 1, 2, 3}, {0, 0}, false},
-    {"TwoByTwoDownInLastRowShiftsARow", 6, 2, 2, 0, 1, 0, BrowseOp::Down, {2, 3, 4, 5}, {1, 0}, false},
-    {"TwoByTwoUpInFirstRowShiftsBack", 6, 2, 2, 2, 0, 1, BrowseOp::Up, {0, 1, 2, 3}, {0, 1}, false},
-    {"TwoByTwoEndFillsTheLastCells", 6, 2, 2, 0, 0, 0, BrowseOp::End, {2, 3, 4, 5}, {1, 1}, false},
-    {"TwoByTwoLeftInFirstCellShiftsBack", 6, 2, 2, 1, 0, 0, BrowseOp::Left, {0, 1, 2, 3}, {0, 0}, false},
-    {"TwoByTwoHomeActivatesTheFirstCell", 6, 2, 2, 0, 1, 1, BrowseOp::Home, {0, 1, 2, 3}, {0, 0}, false},
-    {"TwoByTwoPageUpAtZeroBeeps", 6, 2, 2, 0, 1, 1, BrowseOp::PageUp, {0, 1, 2, 3}, {1, 1}, true},
-};
-
-void PrintTo(const BrowseCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Browsing : public SeriesWindow, public ::testing::WithParamInterface<BrowseCase> {};
-
-TEST_P(Browsing, FollowsTheRefillRules) {
-    const BrowseCase& c = GetParam();
-    CChildFrame* frame = Open(c.images);
+// The browse model's answers (tests/display/BrowseModelTest.cpp) reach the real views:
+// keys pressed on the window set, delete and make views and move the active cell.
+TEST_F(SeriesWindow, BrowsingKeysApplyTheModelToTheViews) {
+    CChildFrame* frame = Open(6);
     ASSERT_NE(frame, nullptr);
-    frame->SetLayout(c.rows, c.columns);
-    ShowFrom(*frame, c.first, c.activeRow, c.activeColumn);
-    host.ui.Clear();
-    EXPECT_EQ(frame->Browse(c.op), !c.beeps);
-    EXPECT_EQ(CellIndices(*frame), c.cells);
-    EXPECT_EQ(ActiveCell(*frame), c.active);
-    EXPECT_EQ(host.ui.Beeps(), c.beeps ? 1 : 0);
+    frame->SetLayout(2, 2);
+    frame->Grid().SetActivePane(1, 1);
+    const struct {
+        const char* name;
+        int key;
+        std::vector<int> cells;
+        std::pair<int, int> active;
+        int beeps;
+    } steps[] = {
+        {"Right shifts every view", Qt::Key_Right, {1, 2, 3, 4}, {1, 1}, 0},
+        {"Page Down deletes views, the active one too", Qt::Key_PageDown, {5, -1, -1, -1}, {0, 0}, 0},
+        {"Up makes views again", Qt::Key_Up, {3, 4, 5, -1}, {0, 0}, 0},
+        {"Down moves the active cell", Qt::Key_Down, {3, 4, 5, -1}, {1, 0}, 0},
+        {"Left moves the active cell back", Qt::Key_Left, {3, 4, 5, -1}, {0, 1}, 0},
+        {"Home starts at the first image", Qt::Key_Home, {0, 1, 2, 3}, {0, 0}, 0},
+        {"Left on the first image beeps", Qt::Key_Left, {0, 1, 2, 3}, {0, 0}, 1},
+        {"End shows the last page", Qt::Key_End, {2, 3, 4, 5}, {1, 1}, 0},
+    };
+    for (const auto& step : steps) {
+        host.ui.Clear();
+        CPixraView* active = frame->GetActiveView();
+        ASSERT_NE(active, nullptr) << step.name;
+        QTest::keyClick(active, static_cast<Qt::Key>(step.key));
+        EXPECT_EQ(CellIndices(*frame), step.cells) << step.name;
+        EXPECT_EQ(ActiveCell(*frame), step.active) << step.name;
+        EXPECT_EQ(host.ui.Beeps(), step.beeps) << step.name;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, Browsing, ::testing::ValuesIn(kBrowseCases),
-                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SeriesWindow, ABrowsingKeyIsHandledOnceAndMayDeleteItsView) {
     CChildFrame* frame = Open(6);
