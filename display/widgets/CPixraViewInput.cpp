@@ -121,8 +121,8 @@ void CPixraView::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::MiddleButton) {
         // The middle button adjusts the window in any mode.
-        savedMode = GetMouseMode();
-        SetMouseMode(MouseMode::Lut);
+        savedMode = m_modes.Get();
+        m_modes.Set(MouseMode::Lut);
         StartLutDrag(point);
         m_captured = Qt::MiddleButton;
         return;
@@ -131,7 +131,7 @@ void CPixraView::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    switch (GetMouseMode()) {
+    switch (m_modes.Get()) {
     case MouseMode::Zoom:
     case MouseMode::Pan:
         StartGeometryDrag(point);
@@ -162,7 +162,7 @@ void CPixraView::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     const QSize device = CCellRenderer::DeviceCellSize(size(), devicePixelRatioF());
-    switch (GetMouseMode()) {
+    switch (m_modes.Get()) {
     case MouseMode::Lut:
         // This image only; the others follow on release.
         if (state->SetWindow(dragStartCentre - (point.y() - dragStartY),
@@ -176,7 +176,7 @@ void CPixraView::mouseMoveEvent(QMouseEvent* event) {
         if (state != dragStartState)
             StartGeometryDrag(point); // the cell shows another image since the press
         bool changed = false;
-        if (GetMouseMode() == MouseMode::Zoom) {
+        if (m_modes.Get() == MouseMode::Zoom) {
             const double factor = MouseZoomDragFactor(dragStartY - point.y(), dragStartView.zoom,
                                                       device.width(), device.height());
             changed = state->ZoomFrom(dragStartView, factor, device.width(), device.height());
@@ -208,12 +208,12 @@ void CPixraView::mouseReleaseEvent(QMouseEvent* event) {
     m_captured = Qt::NoButton;
     CImageState* state = GetCurrentImageState();
     if (event->button() == Qt::MiddleButton) {
-        if (GetMouseMode() == MouseMode::Lut) {
+        if (m_modes.Get() == MouseMode::Lut) {
             EndLutDrag();
-            SetMouseMode(savedMode);
+            m_modes.Set(savedMode);
         }
     } else if (state) {
-        switch (GetMouseMode()) {
+        switch (m_modes.Get()) {
         case MouseMode::Lut:
             EndLutDrag();
             break;
@@ -239,7 +239,7 @@ void CPixraView::mouseDoubleClickEvent(QMouseEvent* event) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    SetMouseMode(MouseMode::None);
+    m_modes.Set(MouseMode::None);
     if (event->modifiers() & Qt::ControlModifier)
         ReloadOverlay();
     StateChanged();
@@ -351,7 +351,7 @@ bool CPixraView::OnCommand(CommandId id) {
     MouseMode mode{};
     if (ModeOfCommand(id, mode)) {
         if (ShowsImage())
-            SetMouseMode(GetMouseMode() == mode ? MouseMode::None : mode);
+            m_modes.Set(m_modes.Get() == mode ? MouseMode::None : mode);
         return true;
     }
     switch (id) {
@@ -417,7 +417,7 @@ bool CPixraView::OnCommand(CommandId id) {
 bool CPixraView::OnUpdateCommand(CommandId id, CCommandState& state) {
     MouseMode mode{};
     if (ModeOfCommand(id, mode)) {
-        state = {ShowsImage(), GetMouseMode() == mode};
+        state = {ShowsImage(), m_modes.Get() == mode};
         return true;
     }
     switch (id) {
