@@ -42,7 +42,7 @@ constexpr ModeCommand kModeCommands[] = {
 } // namespace
 
 CPixraView::CPixraView(CPixraDoc& document, CMouseModeModel& modes, QWidget* parent)
-    : QWidget(parent), m_document(document), m_modes(modes),
+    : QWidget(parent), m_document(document), m_modes(modes), m_interaction(modes),
       m_overlay(std::make_unique<CLayoutEngine>(static_cast<CLayoutHost&>(*this), LayoutText())) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -91,10 +91,8 @@ void CPixraView::SetImageIndex(int index) {
 }
 
 void CPixraView::InitialUpdate() {
-    if (const CImageState* state = GetCurrentImageState()) {
-        dragStartCentre = state->lut().centre();
-        dragStartWidth = state->lut().width();
-    }
+    if (const CImageState* state = GetCurrentImageState())
+        m_interaction.TakeWindowFrom(*state);
     m_overlay->ChooseLevel();
     m_levelChosenFor = GetCurrentImageState();
     update();

@@ -2,10 +2,10 @@
 // One cell of a series window: shows the image of the series document at its image
 // index, with the image's annotations and the text overlay, through the shared cell
 // renderer, painted off-screen and copied in one block. It turns mouse input into
-// display-state changes according to the application's mouse mode (window/level, zoom,
-// pan, measurements, statistics, clip), shows the mode's cursor, handles the commands
-// that act on the shown image, and passes every change on to the other images through
-// the document.
+// display-state changes according to the application's mouse mode (window/level, zoom
+// and pan through its interaction model; measurements, statistics and clip through the
+// annotation trackers), shows the mode's cursor, handles the commands that act on the
+// shown image, and passes every change on to the other images through the document.
 //
 // "The shown image" exists only when the index lies inside the series: before the
 // window numbers the cell (-1), past the images loaded so far, or after the series got
@@ -24,6 +24,7 @@
 #include "commands/CCommandRouter.h"
 #include "display/CDocumentView.h"
 #include "display/CMouseModeModel.h"
+#include "display/CViewInteraction.h"
 #include "display/overlay/CLayoutHost.h"
 #include "display/render/CCellMapper.h"
 #include "display/render/CCellRenderer.h"
@@ -137,9 +138,6 @@ private:
     // Fits the shown image when nothing has fitted it yet (the first image to arrive).
     void FitIfPending(CImageState& state, QSize deviceCell);
     void PaintCell(QPainter& painter, const QRect& cell, CellFrame frame);
-    void StartLutDrag(QPoint point);
-    void StartGeometryDrag(QPoint point);
-    void EndLutDrag();
     void Rotate(int operation, bool absolute);
     void UpdateCursor();
     void StateChanged();
@@ -149,17 +147,8 @@ private:
     CMouseModeModel::CSubscription m_modeSubscription;
     int m_imageIndex = -1;
     bool m_isActive = false;
-    // The press point of a drag; zoom and pan also keep the image and its geometry
-    // at the press (the image is only compared, never reached through the pointer).
-    int dragStartX = 0;
-    int dragStartY = 0;
-    const CImageState* dragStartState = nullptr;
-    CViewportRecord dragStartView;
-    MouseMode savedMode = MouseMode::None;
-    int dragStartCentre = 0;
-    int dragStartWidth = 0;
-    // The button that holds the mouse for a drag (the capture), or none.
-    Qt::MouseButton m_captured = Qt::NoButton;
+    // The window/level, zoom and pan drags.
+    CViewInteraction m_interaction;
     bool m_detached = false;
     std::unique_ptr<CTracker> m_tracker;
     bool m_trackingClip = false;
