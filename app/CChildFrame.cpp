@@ -144,7 +144,7 @@ void CChildFrame::AppendCommandTargets(std::vector<CCommandTarget*>& chain) {
 CPixraView* CChildFrame::CreateView(int row, int column, int imageIndex) {
     CPixraView* made = nullptr;
     m_grid->CreateView(row, column, [&](QWidget* parent) {
-        made = new CPixraView(*m_document, parent);
+        made = new CPixraView(*m_document, m_host.MouseModes(), parent);
         // Views made later show the overlay as the window does now.
         ApplyOverlay(*made);
         made->SetImageIndex(imageIndex);

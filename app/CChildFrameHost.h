@@ -1,14 +1,15 @@
 #pragma once
 // What a series window asks of the main window: the command router, the user
-// interface services, the Scout bar (whether it exists and is shown, how it is docked,
-// the pane grid that holds the scout views of the active series window) and the
-// automatic arrangement of the series windows. The main window implements it; tests
-// use a small one of their own.
+// interface services, the mouse mode its views follow, the Scout bar (whether it
+// exists and is shown, how it is docked, the pane grid that holds the scout views of
+// the active series window) and the automatic arrangement of the series windows. The
+// main window implements it; tests use a small one of their own.
 
 #include <QWidget>
 
 class CCommandRouter;
 class CGridSplitter;
+class CMouseModeModel;
 class CPixraDoc;
 class UiServices;
 
@@ -18,6 +19,8 @@ public:
 
     virtual CCommandRouter& Router() = 0;
     virtual UiServices& Ui() = 0;
+    // The mouse mode every image view of every series window follows.
+    virtual CMouseModeModel& MouseModes() = 0;
 
     // The Scout bar; the others are not called when HasScoutBar answers false.
     virtual bool HasScoutBar() const = 0;

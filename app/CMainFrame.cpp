@@ -84,8 +84,9 @@ bool CMainFrame::HasDropDown(CommandId id) {
     }
 }
 
-CMainFrame::CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, QWidget* parent)
-    : QMainWindow(parent), m_catalogue(catalogue), m_ui(ui) {
+CMainFrame::CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, CMouseModeModel& mouseModes,
+                       QWidget* parent)
+    : QMainWindow(parent), m_catalogue(catalogue), m_ui(ui), m_mouseModes(mouseModes) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QString::fromLatin1(strings::kAppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/pixra.svg")));

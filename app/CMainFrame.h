@@ -21,6 +21,7 @@
 
 class CChildFrame;
 class CDicomDirTreeCtrl;
+class CMouseModeModel;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
@@ -46,7 +47,9 @@ public:
     };
     using ScoutViewFactory = std::function<QWidget*(CPixraDoc& document, int slot, QWidget* parent)>;
 
-    CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, QWidget* parent = nullptr);
+    // `mouseModes` is the application's mouse mode, which outlives the window.
+    CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, CMouseModeModel& mouseModes,
+               QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Builds the bars, reads the index into the catalogue and shows the disclaimer. False
@@ -84,6 +87,7 @@ public:
     // CChildFrameHost
     CCommandRouter& Router() override { return *m_router; }
     UiServices& Ui() override { return m_ui; }
+    CMouseModeModel& MouseModes() override { return m_mouseModes; }
     bool HasScoutBar() const override { return m_scoutBar != nullptr; }
     bool IsScoutBarVisible() const override;
     void SetScoutBarVisible(bool visible) override;
@@ -121,6 +125,7 @@ private:
 
     CMediaCatalogue& m_catalogue;
     UiServices& m_ui;
+    CMouseModeModel& m_mouseModes;
     CCommandRouter* m_router = nullptr;
     CCommandTarget* m_applicationTarget = nullptr;
     QMdiArea* m_mdiArea = nullptr;

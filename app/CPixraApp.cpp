@@ -123,7 +123,7 @@ bool CPixraApp::RunSteps(const CStartupOptions& options) {
     m_docTemplate = std::make_unique<CPixraDocTemplate>(&m_patients, m_ui);
 
     Step(options, StartupStep::MainFrame);
-    m_mainFrame = std::make_unique<CMainFrame>(m_patients, m_ui);
+    m_mainFrame = std::make_unique<CMainFrame>(m_patients, m_ui, m_mouseModes);
     m_mainFrame->setFont(m_font);
     CMainFrame* frame = m_mainFrame.get();
     m_docTemplate->SetFrameFactory([frame](std::unique_ptr<CPixraDoc> document,

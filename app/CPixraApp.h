@@ -1,9 +1,10 @@
 #pragma once
 // The application object: owns what several parts of the program read for the whole run
-// (the interface font, the data dictionary, the layout text, the media catalogue and the
-// index's release text), the document template and the main window. Start-up runs in a
-// fixed order: font, settings, document template, main window (which reads the index and
-// shows the disclaimer), the maximised window, then the dictionary and the layout text.
+// (the interface font, the data dictionary, the layout text, the media catalogue, the
+// index's release text and the mouse mode all image views share), the document template
+// and the main window. Start-up runs in a fixed order: font, settings, document template,
+// main window (which reads the index and shows the disclaimer), the maximised window,
+// then the dictionary and the layout text.
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "catalogue/CMediaCatalogue.h"
 #include "commands/CCommandRouter.h"
 #include "dcm/CDicomDictionary.h"
+#include "display/CMouseModeModel.h"
 
 class CMainFrame;
 class CPixraDocTemplate;
@@ -78,6 +80,7 @@ public:
     const std::string& layoutText() const { return m_layoutText; }
     const CMediaCatalogue& patients() const { return m_patients; }
     const std::string& softwareRelease() const { return m_patients.SoftwareRelease(); }
+    CMouseModeModel& MouseModes() { return m_mouseModes; }
 
     // CCommandTarget: About, New, Open, and the keys that do nothing (Save, editing, panes).
     bool OnCommand(CommandId id) override;
@@ -93,6 +96,8 @@ private:
     dcm::CDicomDictionary m_dictionary;
     std::string m_layoutText;
     CMediaCatalogue m_patients;
+    // Declared before the main window: it outlives every view that reads it.
+    CMouseModeModel m_mouseModes;
     std::unique_ptr<CPixraDocTemplate> m_docTemplate;
     std::unique_ptr<CMainFrame> m_mainFrame;
     QPointer<QFileDialog> m_fileOpenDialog;

@@ -20,6 +20,7 @@
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
 #include "app/CQueuedDelivery.h"
+#include "display/CMouseModeModel.h"
 #include "display/CPixraDoc.h"
 #include "display/overlay/OverlayFonts.h"
 #include "display/widgets/CGridSplitter.h"
@@ -44,6 +45,7 @@ public:
     }
     CCommandRouter& Router() override { return *m_router; }
     UiServices& Ui() override { return ui; }
+    CMouseModeModel& MouseModes() override { return m_mouseModes; }
     bool HasScoutBar() const override { return false; }
     bool IsScoutBarVisible() const override { return false; }
     void SetScoutBarVisible(bool) override {}
@@ -57,6 +59,7 @@ public:
     CRecordingUiServices ui;
 
 private:
+    CMouseModeModel m_mouseModes;
     QMdiArea* m_area;
     CCommandRouter* m_router;
 };
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
         reference.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
 
-    CPixraView::SetMouseMode(MouseMode::Lut);
+    host.MouseModes().Set(MouseMode::Lut);
     const QPoint start(128, 128);
     Button(view, QEvent::MouseButtonPress, start);
     std::vector<double> drag;

@@ -1,6 +1,5 @@
 #include "display/widgets/CPixraView.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,12 +12,6 @@
 #include "display/widgets/ViewCursors.h"
 
 namespace {
-
-// The one mouse mode of the application.
-MouseMode& CurrentMode() {
-    static MouseMode mode = MouseMode::None;
-    return mode;
-}
 
 const std::string& LayoutText() {
     static const std::string text = BuiltinLayoutText();
@@ -48,8 +41,8 @@ constexpr ModeCommand kModeCommands[] = {
 
 } // namespace
 
-CPixraView::CPixraView(CPixraDoc& document, QWidget* parent)
-    : QWidget(parent), m_document(document),
+CPixraView::CPixraView(CPixraDoc& document, CMouseModeModel& modes, QWidget* parent)
+    : QWidget(parent), m_document(document), m_modes(modes), m_interaction(modes),
       m_overlay(std::make_unique<CLayoutEngine>(static_cast<CLayoutHost&>(*this), LayoutText())) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -62,6 +55,8 @@ CPixraView::CPixraView(CPixraDoc& document, QWidget* parent)
     m_overlay->LoadLayouts();
     m_document.AddView(this);
     UpdateCursor();
+    // A mode chosen in any cell of any window shows in every cell.
+    m_modeSubscription = m_modes.Observe([this](MouseMode) { UpdateCursor(); });
 }
 
 CPixraView::~CPixraView() {
@@ -96,10 +91,8 @@ void CPixraView::SetImageIndex(int index) {
 }
 
 void CPixraView::InitialUpdate() {
-    if (const CImageState* state = GetCurrentImageState()) {
-        dragStartCentre = state->lut().centre();
-        dragStartWidth = state->lut().width();
-    }
+    if (const CImageState* state = GetCurrentImageState())
+        m_interaction.TakeWindowFrom(*state);
     m_overlay->ChooseLevel();
     m_levelChosenFor = GetCurrentImageState();
     update();
@@ -128,17 +121,6 @@ const dcm::CDicomImage* CPixraView::GetCurrentDicomImage() const {
     return entry ? &entry->image() : nullptr;
 }
 
-MouseMode CPixraView::GetMouseMode() {
-    return CurrentMode();
-}
-
-void CPixraView::SetMouseMode(MouseMode mode) {
-    if (CurrentMode() == mode)
-        return;
-    CurrentMode() = mode;
-    UpdateAllCursors();
-}
-
 bool CPixraView::ModeOfCommand(CommandId id, MouseMode& mode) {
     for (const ModeCommand& entry : kModeCommands) {
         if (entry.id == id) {
@@ -150,13 +132,7 @@ bool CPixraView::ModeOfCommand(CommandId id, MouseMode& mode) {
 }
 
 void CPixraView::UpdateCursor() {
-    setCursor(CursorForMode(CurrentMode()));
-}
-
-void CPixraView::UpdateAllCursors() {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = qobject_cast<CPixraView*>(widget))
-            view->UpdateCursor();
+    setCursor(CursorForMode(m_modes.Get()));
 }
 
 // --- coordinates ---------------------------------------------------------------

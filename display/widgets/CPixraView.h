@@ -2,9 +2,10 @@
 // One cell of a series window: shows the image of the series document at its image
 // index, with the image's annotations and the text overlay, through the shared cell
 // renderer, painted off-screen and copied in one block. It turns mouse input into
-// display-state changes according to the application's mouse mode (window/level, zoom,
-// pan, measurements, statistics, clip), handles the commands that act on the shown
-// image, and passes every change on to the other images through the document.
+// display-state changes according to the application's mouse mode (window/level, zoom
+// and pan through its interaction model; measurements, statistics and clip through the
+// annotation trackers), shows the mode's cursor, handles the commands that act on the
+// shown image, and passes every change on to the other images through the document.
 //
 // "The shown image" exists only when the index lies inside the series: before the
 // window numbers the cell (-1), past the images loaded so far, or after the series got
@@ -22,6 +23,8 @@
 #include "annotate/CTracker.h"
 #include "commands/CCommandRouter.h"
 #include "display/CDocumentView.h"
+#include "display/CMouseModeModel.h"
+#include "display/CViewInteraction.h"
 #include "display/overlay/CLayoutHost.h"
 #include "display/render/CCellMapper.h"
 #include "display/render/CCellRenderer.h"
@@ -34,24 +37,6 @@ class CSeriesImage;
 class CTrackEdit;
 class CTrackText;
 
-// The application's mouse modes, one value for all cells of all series windows.
-enum class MouseMode : int {
-    None = 0,
-    Lut = 1,
-    Zoom = 2,
-    Pan = 3,
-    Angle = 4,
-    Distance = 5,
-    Text = 6,
-    Arrow = 7,
-    ClipRectangle = 8,
-    ClipCircle = 9,
-    ClipManual = 10,
-    StatisticRectangle = 11,
-    StatisticOval = 12,
-    StatisticManual = 13,
-};
-
 class CPixraView final : public QWidget,
                          public CDocumentView,
                          public CCommandTarget,
@@ -62,7 +47,8 @@ public:
     static inline const QColor textColour = CCellRenderer::kTextColour;
     static inline const QColor backColour = CCellRenderer::kBackColour;
 
-    CPixraView(CPixraDoc& document, QWidget* parent = nullptr);
+    // `modes` is the application's mouse mode; it must outlive the view's use of it.
+    CPixraView(CPixraDoc& document, CMouseModeModel& modes, QWidget* parent = nullptr);
     ~CPixraView() override;
 
     CPixraDoc& GetDocument() const { return m_document; }
@@ -86,9 +72,8 @@ public:
     const dcm::CDicomImage* GetCurrentDicomImage() const override;
     bool ShowsImage() const { return GetCurrentEntry() != nullptr; }
 
-    // The mouse mode of the application. Setting it changes every view's cursor.
-    static MouseMode GetMouseMode();
-    static void SetMouseMode(MouseMode mode);
+    // The mouse mode this view follows, shared with every view of the application.
+    CMouseModeModel& MouseModes() const { return m_modes; }
     // The mode command of a mode and back (none for MouseMode::None / other ids).
     static bool ModeOfCommand(CommandId id, MouseMode& mode);
 
@@ -153,28 +138,17 @@ private:
     // Fits the shown image when nothing has fitted it yet (the first image to arrive).
     void FitIfPending(CImageState& state, QSize deviceCell);
     void PaintCell(QPainter& painter, const QRect& cell, CellFrame frame);
-    void StartLutDrag(QPoint point);
-    void StartGeometryDrag(QPoint point);
-    void EndLutDrag();
     void Rotate(int operation, bool absolute);
     void UpdateCursor();
-    static void UpdateAllCursors();
     void StateChanged();
 
     CPixraDoc& m_document;
+    CMouseModeModel& m_modes;
+    CMouseModeModel::CSubscription m_modeSubscription;
     int m_imageIndex = -1;
     bool m_isActive = false;
-    // The press point of a drag; zoom and pan also keep the image and its geometry
-    // at the press (the image is only compared, never reached through the pointer).
-    int dragStartX = 0;
-    int dragStartY = 0;
-    const CImageState* dragStartState = nullptr;
-    CViewportRecord dragStartView;
-    MouseMode savedMode = MouseMode::None;
-    int dragStartCentre = 0;
-    int dragStartWidth = 0;
-    // The button that holds the mouse for a drag (the capture), or none.
-    Qt::MouseButton m_captured = Qt::NoButton;
+    // The window/level, zoom and pan drags.
+    CViewInteraction m_interaction;
     bool m_detached = false;
     std::unique_ptr<CTracker> m_tracker;
     bool m_trackingClip = false;

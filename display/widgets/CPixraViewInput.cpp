@@ -12,8 +12,6 @@
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/CTrackEdit.h"
-#include "pixels/CDisplayGeometry.h"
-#include "pixels/Rounding.h"
 
 namespace {
 
@@ -60,6 +58,19 @@ TrackButton ButtonOf(Qt::MouseButton button) {
     }
 }
 
+ViewButton ViewButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return ViewButton::Left;
+    case Qt::RightButton:
+        return ViewButton::Right;
+    case Qt::MiddleButton:
+        return ViewButton::Middle;
+    default:
+        return ViewButton::None;
+    }
+}
+
 TrackKey KeyOf(int key) {
     switch (key) {
     case Qt::Key_Escape:
@@ -76,35 +87,6 @@ TrackKey KeyOf(int key) {
 
 } // namespace
 
-void CPixraView::StartLutDrag(QPoint point) {
-    const CImageState* state = GetCurrentImageState();
-    dragStartX = point.x();
-    dragStartY = point.y();
-    dragStartCentre = state->lut().centre();
-    dragStartWidth = state->lut().width();
-}
-
-// Zoom and pan work from the press: the point and the geometry it found.
-void CPixraView::StartGeometryDrag(QPoint point) {
-    const CImageState* state = GetCurrentImageState();
-    dragStartX = point.x();
-    dragStartY = point.y();
-    dragStartState = state;
-    if (state)
-        dragStartView = state->Geometry().ViewportRecord();
-}
-
-void CPixraView::EndLutDrag() {
-    CImageState* state = GetCurrentImageState();
-    if (!state)
-        return;
-    const int centre = state->lut().centre();
-    const int width = state->lut().width();
-    m_document.PropagateLutDelta(this, *state, dragStartCentre - centre, width - dragStartWidth);
-    dragStartCentre = centre;
-    dragStartWidth = width;
-}
-
 void CPixraView::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (m_tracker) {
@@ -115,82 +97,40 @@ void CPixraView::mousePressEvent(QMouseEvent* event) {
     if (CPixraViewFrame* frame = Frame())
         frame->ActivateView(*this);
     setFocus(Qt::MouseFocusReason);
-    if (!ShowsImage() || m_captured != Qt::NoButton) {
+    const CPoint at{point.x(), point.y()};
+    switch (m_interaction.Press(at, ViewButtonOf(event->button()), GetCurrentImageState())) {
+    case CViewInteraction::PressAction::Consumed:
         event->accept();
-        return;
-    }
-    if (event->button() == Qt::MiddleButton) {
-        // The middle button adjusts the window in any mode.
-        savedMode = GetMouseMode();
-        SetMouseMode(MouseMode::Lut);
-        StartLutDrag(point);
-        m_captured = Qt::MiddleButton;
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    switch (GetMouseMode()) {
-    case MouseMode::Zoom:
-    case MouseMode::Pan:
-        StartGeometryDrag(point);
-        m_captured = Qt::LeftButton;
         break;
-    case MouseMode::Lut:
-        StartLutDrag(point);
-        m_captured = Qt::LeftButton;
+    case CViewInteraction::PressAction::Drag:
         break;
-    default:
-        // Measurements, statistics, clips, and in mode 0 the objects already there.
+    case CViewInteraction::PressAction::Track:
         if (!BeginTracking(point))
             QWidget::mousePressEvent(event);
+        break;
+    case CViewInteraction::PressAction::Pass:
+        QWidget::mousePressEvent(event);
         break;
     }
 }
 
 void CPixraView::mouseMoveEvent(QMouseEvent* event) {
-    if (m_tracker) {
-        const QPoint p = event->position().toPoint();
-        FeedTracker(CTrackEvent::Move(p.x(), p.y()));
-        return;
-    }
-    CImageState* state = GetCurrentImageState();
-    if (m_captured == Qt::NoButton || !state) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
     const QPoint point = event->position().toPoint();
-    const QSize device = CCellRenderer::DeviceCellSize(size(), devicePixelRatioF());
-    switch (GetMouseMode()) {
-    case MouseMode::Lut:
-        // This image only; the others follow on release.
-        if (state->SetWindow(dragStartCentre - (point.y() - dragStartY),
-                             dragStartWidth + (point.x() - dragStartX), false))
-            repaint();
-        break;
-    case MouseMode::Zoom:
-    case MouseMode::Pan: {
-        if (m_captured != Qt::LeftButton)
-            break;
-        if (state != dragStartState)
-            StartGeometryDrag(point); // the cell shows another image since the press
-        bool changed = false;
-        if (GetMouseMode() == MouseMode::Zoom) {
-            const double factor = MouseZoomDragFactor(dragStartY - point.y(), dragStartView.zoom,
-                                                      device.width(), device.height());
-            changed = state->ZoomFrom(dragStartView, factor, device.width(), device.height());
-        } else {
-            // The pointer moves in logical pixels, the geometry counts device pixels.
-            const qreal ratio = devicePixelRatioF();
-            changed = state->PanFrom(dragStartView, Rnd((point.x() - dragStartX) * ratio),
-                                     Rnd((point.y() - dragStartY) * ratio), device.width(), device.height());
-        }
-        if (changed)
-            repaint();
-        break;
+    if (m_tracker) {
+        FeedTracker(CTrackEvent::Move(point.x(), point.y()));
+        return;
     }
-    default:
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = CCellRenderer::DeviceCellSize(size(), ratio);
+    switch (m_interaction.Move({point.x(), point.y()}, GetCurrentImageState(),
+                               {device.width(), device.height(), ratio})) {
+    case CViewInteraction::MoveAction::Pass:
+        QWidget::mouseMoveEvent(event);
+        break;
+    case CViewInteraction::MoveAction::Changed:
+        repaint();
+        break;
+    case CViewInteraction::MoveAction::Unchanged:
         break;
     }
 }
@@ -201,29 +141,22 @@ void CPixraView::mouseReleaseEvent(QMouseEvent* event) {
         FeedTracker(CTrackEvent::Release(p.x(), p.y(), ButtonOf(event->button())));
         return;
     }
-    if (event->button() != m_captured || m_captured == Qt::NoButton) {
+    CImageState* state = GetCurrentImageState();
+    const CViewInteraction::CReleaseOutcome outcome =
+        m_interaction.Release(ViewButtonOf(event->button()), state);
+    if (!outcome.handled) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    m_captured = Qt::NoButton;
-    CImageState* state = GetCurrentImageState();
-    if (event->button() == Qt::MiddleButton) {
-        if (GetMouseMode() == MouseMode::Lut) {
-            EndLutDrag();
-            SetMouseMode(savedMode);
-        }
-    } else if (state) {
-        switch (GetMouseMode()) {
-        case MouseMode::Lut:
-            EndLutDrag();
-            break;
-        case MouseMode::Zoom:
-        case MouseMode::Pan:
-            m_document.PropagateState(this, *state, StateMask::kGeometry, false);
-            break;
-        default:
-            break;
-        }
+    switch (outcome.propagation) {
+    case CViewInteraction::Propagation::LutDelta:
+        m_document.PropagateLutDelta(this, *state, outcome.centreDelta, outcome.widthDelta);
+        break;
+    case CViewInteraction::Propagation::Geometry:
+        m_document.PropagateState(this, *state, StateMask::kGeometry, false);
+        break;
+    case CViewInteraction::Propagation::None:
+        break;
     }
     update();
     StateChanged();
@@ -235,13 +168,17 @@ void CPixraView::mouseDoubleClickEvent(QMouseEvent* event) {
         FeedTracker(CTrackEvent::DoubleClick(p.x(), p.y()));
         return;
     }
-    if (event->button() != Qt::LeftButton) {
+    const unsigned modifiers = (event->modifiers() & Qt::ControlModifier) ? kControlModifier : kNoModifier;
+    switch (m_interaction.DoubleClick(ViewButtonOf(event->button()), modifiers)) {
+    case CViewInteraction::DoubleClickAction::Pass:
         QWidget::mouseDoubleClickEvent(event);
         return;
-    }
-    SetMouseMode(MouseMode::None);
-    if (event->modifiers() & Qt::ControlModifier)
+    case CViewInteraction::DoubleClickAction::ReloadOverlay:
         ReloadOverlay();
+        break;
+    case CViewInteraction::DoubleClickAction::ModeCleared:
+        break;
+    }
     StateChanged();
 }
 
@@ -322,8 +259,7 @@ void CPixraView::ResetWithMask(int mask) {
     if (mask & StateMask::kLut) {
         m_document.RestoreLutOfOthers(this, *state, false);
         mask &= ~StateMask::kLut;
-        dragStartCentre = state->lut().centre();
-        dragStartWidth = state->lut().width();
+        m_interaction.TakeWindowFrom(*state);
     }
     if (mask != 0)
         m_document.PropagateState(this, *state, mask, false);
@@ -351,7 +287,7 @@ bool CPixraView::OnCommand(CommandId id) {
     MouseMode mode{};
     if (ModeOfCommand(id, mode)) {
         if (ShowsImage())
-            SetMouseMode(GetMouseMode() == mode ? MouseMode::None : mode);
+            m_modes.Set(m_modes.Get() == mode ? MouseMode::None : mode);
         return true;
     }
     switch (id) {
@@ -417,7 +353,7 @@ bool CPixraView::OnCommand(CommandId id) {
 bool CPixraView::OnUpdateCommand(CommandId id, CCommandState& state) {
     MouseMode mode{};
     if (ModeOfCommand(id, mode)) {
-        state = {ShowsImage(), GetMouseMode() == mode};
+        state = {ShowsImage(), m_modes.Get() == mode};
         return true;
     }
     switch (id) {

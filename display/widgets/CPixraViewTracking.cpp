@@ -61,7 +61,7 @@ bool CPixraView::BeginTracking(QPoint point) {
         return false;
     const CTrackContext context{*this, AnnotationFont(), size()};
     const CPoint press{point.x(), point.y()};
-    const MouseMode mode = GetMouseMode();
+    const MouseMode mode = m_modes.Get();
     if (auto clip = NewClip(mode)) {
         m_tracker = state->clips().TrackNewClip(press, std::move(clip), context);
         m_trackingClip = true;

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "display/widgets/CPixraView.h"
+#include "display/CMouseModeModel.h"
 
 // The resources live in a static library: they are registered on first use (outside
 // any namespace, as the registration function is global).

@@ -78,8 +78,9 @@ TEST_F(ScoutViews, EachLocaliserShowsOneDarkRedLinePerSliceAndItsPlaneLetter) {
 TEST_F(ScoutViews, SegmentOfTheActiveCellIsYellowAndFollowsActivation) {
     CPixraScoutView scout(Doc(), 0);
     scout.resize(256, 256);
-    CPixraView first(Doc());
-    CPixraView second(Doc());
+    CMouseModeModel modes;
+    CPixraView first(Doc(), modes);
+    CPixraView second(Doc(), modes);
     first.SetImageIndex(5);
     second.SetImageIndex(12);
 

@@ -14,6 +14,7 @@
 #include "app/CQueuedDelivery.h"
 #include "catalogue/CMediaCatalogue.h"
 #include "catalogue/MediaPaths.h"
+#include "display/CMouseModeModel.h"
 #include "display/CPixraDoc.h"
 #include "display/overlay/OverlayFonts.h"
 #include "display/widgets/CGridSplitter.h"
@@ -32,6 +33,7 @@ public:
     }
     CCommandRouter& Router() override { return *m_router; }
     UiServices& Ui() override { return ui; }
+    CMouseModeModel& MouseModes() override { return m_mouseModes; }
     bool HasScoutBar() const override { return false; }
     bool IsScoutBarVisible() const override { return false; }
     void SetScoutBarVisible(bool) override {}
@@ -44,6 +46,7 @@ public:
     CRecordingUiServices ui;
 
 private:
+    CMouseModeModel m_mouseModes;
     QMdiArea* m_area;
     CCommandRouter* m_router;
 };

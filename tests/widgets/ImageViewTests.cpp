@@ -49,17 +49,39 @@ TEST_F(ImageView, ModeCommandsToggleAndSwitch) {
     Open(1);
     CCommandRouter& router = host.Router();
     ASSERT_TRUE(router.Execute(CommandId::ModeZoom));
-    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::Zoom);
+    EXPECT_EQ(host.MouseModes().Get(), MouseMode::Zoom);
     EXPECT_TRUE(router.Action(CommandId::ModeZoom)->isChecked());
     ASSERT_TRUE(router.Execute(CommandId::ModeZoom));
-    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::None);
+    EXPECT_EQ(host.MouseModes().Get(), MouseMode::None);
     EXPECT_FALSE(router.Action(CommandId::ModeZoom)->isChecked());
     router.Execute(CommandId::ModeZoom);
     router.Execute(CommandId::ModePan);
-    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::Pan);
+    EXPECT_EQ(host.MouseModes().Get(), MouseMode::Pan);
     EXPECT_FALSE(router.Action(CommandId::ModeZoom)->isChecked());
     EXPECT_TRUE(router.Action(CommandId::ModePan)->isChecked());
     EXPECT_TRUE(router.Action(CommandId::ModePan)->isEnabled());
+}
+
+TEST_F(ImageView, AModeChosenInOneWindowShowsInEveryCellOfEveryWindow) {
+    CChildFrame* first = Open(4);
+    first->SetLayout(1, 2);
+    CChildFrame* second = host.Open(&medium.Catalogue(), medium.AddSeries("1.8", Images(2))[0]);
+    const auto shapes = [&] {
+        std::vector<Qt::CursorShape> all;
+        for (CChildFrame* frame : {first, second})
+            for (CPixraView* view : frame->findChildren<CPixraView*>())
+                all.push_back(view->cursor().shape());
+        return all;
+    };
+    ASSERT_EQ(shapes().size(), 3u);
+    ASSERT_EQ(host.ActiveFrame(), second);
+    ASSERT_TRUE(host.Router().Execute(CommandId::ModeDistance));
+    EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(3, Qt::CrossCursor));
+    // A cell made later shows the mode too; the mode ends for all.
+    first->SetLayout(2, 2);
+    EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(5, Qt::CrossCursor));
+    ASSERT_TRUE(host.Router().Execute(CommandId::ModeDistance));
+    EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(5, Qt::ArrowCursor));
 }
 
 TEST_F(ImageView, CommandsOnTheShownImageNeedOne) {
@@ -84,7 +106,7 @@ TEST_F(ImageView, WindowDragChangesOneImageAndPassesTheDifferenceOnRelease) {
     CPixraDoc& doc = frame->GetDocument();
     const std::vector<int> before = Centres(doc);
     const int width1 = doc.GetImage(1)->state().lut().width();
-    CPixraView::SetMouseMode(MouseMode::Lut);
+    host.MouseModes().Set(MouseMode::Lut);
     CPixraView* view = frame->GetView(0, 0);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QTest::mouseMove(view, QPoint(60, 30)); // up 20: centre + 20; right 10: width + 10
@@ -103,15 +125,15 @@ TEST_F(ImageView, MiddleButtonAdjustsTheWindowInAnotherMode) {
     CChildFrame* frame = Open(2);
     CPixraDoc& doc = frame->GetDocument();
     const std::vector<int> before = Centres(doc);
-    CPixraView::SetMouseMode(MouseMode::Distance);
+    host.MouseModes().Set(MouseMode::Distance);
     CPixraView* view = frame->GetView(0, 0);
     QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 50));
-    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::Lut);
+    EXPECT_EQ(host.MouseModes().Get(), MouseMode::Lut);
     QMouseEvent move(QEvent::MouseMove, QPointF(50, 40), view->mapToGlobal(QPointF(50, 40)), Qt::NoButton,
                      Qt::MiddleButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &move);
     QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 40));
-    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::Distance);
+    EXPECT_EQ(host.MouseModes().Get(), MouseMode::Distance);
     EXPECT_EQ(Centres(doc), (std::vector<int>{before[0] + 10, before[1] + 10}));
 }
 
@@ -151,7 +173,7 @@ TEST_F(ImageView, ZoomDragZoomsAndPassesTheGeometryOnRelease) {
     CPixraDoc& doc = frame->GetDocument();
     CPixraView* view = frame->GetView(0, 0);
     const double start = view->GetCurrentImageState()->Geometry().zoom();
-    CPixraView::SetMouseMode(MouseMode::Zoom);
+    host.MouseModes().Set(MouseMode::Zoom);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 100));
     QTest::mouseMove(view, QPoint(50, 90));
     EXPECT_NEAR(view->GetCurrentImageState()->Geometry().zoom(), start * 1.1, 1e-9);
@@ -187,7 +209,7 @@ TEST_F(ImageView, ADragEndsTheSameHoweverManyMovesTheMouseSends) {
     pressed[0].screen = {press.x(), press.y()};
     view->PixelToMm(pressed);
 
-    CPixraView::SetMouseMode(MouseMode::Pan);
+    host.MouseModes().Set(MouseMode::Pan);
     std::optional<CViewportRecord> panned;
     for (const int moves : {1, 3, 30}) {
         SCOPED_TRACE(moves);
@@ -205,7 +227,7 @@ TEST_F(ImageView, ADragEndsTheSameHoweverManyMovesTheMouseSends) {
         EXPECT_EQ(frame->GetDocument().GetImage(1)->state().Geometry().ViewportRecord(), *panned);
     }
 
-    CPixraView::SetMouseMode(MouseMode::Zoom);
+    host.MouseModes().Set(MouseMode::Zoom);
     std::optional<double> zoomed;
     for (const int moves : {1, 3, 30}) {
         SCOPED_TRACE(moves);
@@ -323,7 +345,7 @@ protected:
 TEST_F(Tracking, DistanceModeDrawsAMeasurementOnTheShownImageOnly) {
     CChildFrame* frame = Open(2);
     CPixraView* view = frame->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::Distance);
+    host.MouseModes().Set(MouseMode::Distance);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
     ASSERT_NE(view->ActiveTracker(), nullptr);
     QTest::mouseMove(view, QPoint(120, 90));
@@ -336,7 +358,7 @@ TEST_F(Tracking, DistanceModeDrawsAMeasurementOnTheShownImageOnly) {
 TEST_F(Tracking, EscapeCancelsANewMeasurement) {
     CChildFrame* frame = Open(1);
     CPixraView* view = frame->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::Distance);
+    host.MouseModes().Set(MouseMode::Distance);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
     QTest::mouseMove(view, QPoint(120, 90));
     QTest::keyClick(view, Qt::Key_Escape);
@@ -348,7 +370,7 @@ TEST_F(Tracking, EscapeCancelsANewMeasurement) {
 TEST_F(Tracking, AClipDrawnOnOneImageClipsThemAll) {
     CChildFrame* frame = Open(3);
     CPixraView* view = frame->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::ClipRectangle);
+    host.MouseModes().Set(MouseMode::ClipRectangle);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseMove(view, QPoint(200, 200));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
@@ -361,7 +383,7 @@ TEST_F(Tracking, AClipDrawnOnOneImageClipsThemAll) {
 
 TEST_F(Tracking, AnAngleTakesThreeClicksWithItsArmsFollowingTheMouse) {
     CPixraView* view = OpenLarge()->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::Angle);
+    host.MouseModes().Set(MouseMode::Angle);
     Click(view, {100, 100});
     MoveTo(view, {180, 100});
     MoveTo(view, {250, 100});
@@ -378,7 +400,7 @@ TEST_F(Tracking, AnAngleTakesThreeClicksWithItsArmsFollowingTheMouse) {
 
 TEST_F(Tracking, AFreeHandStatisticsRegionTakesClicksAndADoubleClick) {
     CPixraView* view = OpenLarge()->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::StatisticManual);
+    host.MouseModes().Set(MouseMode::StatisticManual);
     Click(view, {100, 100});
     for (const QPoint corner : {QPoint(250, 100), QPoint(250, 250)}) {
         MoveTo(view, corner);
@@ -388,7 +410,7 @@ TEST_F(Tracking, AFreeHandStatisticsRegionTakesClicksAndADoubleClick) {
     EXPECT_EQ(PixelAt(view, {150, 250}), CPixraView::textColour); // the rubber line to the mouse
     DoubleClick(view, {100, 250});
     EXPECT_EQ(view->ActiveTracker(), nullptr);
-    EXPECT_EQ(CPixraView::GetMouseMode(), MouseMode::StatisticManual);
+    EXPECT_EQ(host.MouseModes().Get(), MouseMode::StatisticManual);
     const auto& objects = view->GetCurrentImageState()->tracks().objects();
     ASSERT_EQ(objects.size(), 1u);
     const auto& region = dynamic_cast<const CStatisticalManual&>(*objects[0]);
@@ -399,7 +421,7 @@ TEST_F(Tracking, AFreeHandStatisticsRegionTakesClicksAndADoubleClick) {
 TEST_F(Tracking, AFreeHandClipTakesAPressAClickAndADoubleClick) {
     CChildFrame* frame = OpenLarge();
     CPixraView* view = frame->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::ClipManual);
+    host.MouseModes().Set(MouseMode::ClipManual);
     Click(view, {100, 100});
     MoveTo(view, {250, 100});
     EXPECT_EQ(PixelAt(view, {200, 100}), QColor(255, 0, 0));
@@ -418,7 +440,7 @@ TEST_F(Tracking, ANoteIsTypedIntoABoxThatFollowsItsTracker) {
     CChildFrame* frame = OpenLarge();
     CPixraView* view = frame->GetView(0, 0);
     Activate(view);
-    CPixraView::SetMouseMode(MouseMode::Text);
+    host.MouseModes().Set(MouseMode::Text);
     Click(view, {60, 60});
     QPlainTextEdit* box = NoteBox(view);
     ASSERT_NE(box, nullptr);
@@ -456,7 +478,7 @@ TEST_F(Tracking, AStoredNoteIsEditedInItsBoxAndEscapeGivesTheKeysBack) {
     centre[0].screen = {150, 150};
     view->PixelToMm(centre);
     state.tracks().Append(std::make_unique<CTrackText>(centre[0].mm, "Stored\n"));
-    CPixraView::SetMouseMode(MouseMode::None);
+    host.MouseModes().Set(MouseMode::None);
     Click(view, {150, 150});
     QPlainTextEdit* box = NoteBox(view);
     ASSERT_NE(box, nullptr);
@@ -477,7 +499,7 @@ TEST_F(Tracking, LosingTheFocusEndsATrackingButNotToTheNotesOwnBox) {
     CChildFrame* frame = OpenLarge();
     CPixraView* view = frame->GetView(0, 0);
     Activate(view);
-    CPixraView::SetMouseMode(MouseMode::Angle);
+    host.MouseModes().Set(MouseMode::Angle);
     Click(view, {100, 100});
     MoveTo(view, {250, 100});
     frame->Grid().setFocus(); // another window takes the keys and the mouse
@@ -485,7 +507,7 @@ TEST_F(Tracking, LosingTheFocusEndsATrackingButNotToTheNotesOwnBox) {
     EXPECT_TRUE(view->GetCurrentImageState()->tracks().objects().empty()); // a creation is cancelled
 
     Activate(view);
-    CPixraView::SetMouseMode(MouseMode::Text);
+    host.MouseModes().Set(MouseMode::Text);
     Click(view, {60, 60});
     ASSERT_NE(view->ActiveTracker(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), "Kept");
@@ -501,7 +523,7 @@ TEST_F(Tracking, LosingTheFocusEndsATrackingButNotToTheNotesOwnBox) {
 TEST_F(Tracking, AWindowDeletedWhileTrackingEndsItQuietly) {
     CChildFrame* frame = OpenLarge();
     CPixraView* view = frame->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::Angle);
+    host.MouseModes().Set(MouseMode::Angle);
     Click(view, {100, 100});
     MoveTo(view, {200, 100});
     ASSERT_NE(view->ActiveTracker(), nullptr);
@@ -531,7 +553,7 @@ TEST_F(Tracking, CommandsOnTheSeriesEndTheTrackingInEveryCell) {
         // the active one, so only the command can end the note left open in the first.
         QApplication::setActiveWindow(nullptr);
         ASSERT_FALSE(host.isActiveWindow());
-        CPixraView::SetMouseMode(MouseMode::Text);
+        host.MouseModes().Set(MouseMode::Text);
         Click(left, {60, 60});
         ASSERT_NE(NoteBox(left), nullptr) << ToInt(id);
         QTest::keyClicks(NoteBox(left), "Open");
@@ -557,13 +579,13 @@ TEST_F(Tracking, DeleteRemovesTheSelectedMeasurement) {
     CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
     host.show();
     CPixraView* view = frame->GetView(0, 0);
-    CPixraView::SetMouseMode(MouseMode::Distance);
+    host.MouseModes().Set(MouseMode::Distance);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
     QTest::mouseMove(view, QPoint(160, 60));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(160, 60));
     ASSERT_EQ(frame->GetDocument().GetImage(0)->state().tracks().objects().size(), 1u);
     EXPECT_TRUE(frame->GetDocument().GetImage(0)->state().tracks().objects()[0]->IsSelected());
-    CPixraView::SetMouseMode(MouseMode::None);
+    host.MouseModes().Set(MouseMode::None);
     // A press on the line selects it (and tracks a move of it, which ends on release).
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(110, 60));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(110, 60));

@@ -6,7 +6,6 @@
 
 #include "app/CQueuedDelivery.h"
 #include "display/CPixraDoc.h"
-#include "display/widgets/CPixraView.h"
 
 namespace widgetstest {
 
@@ -20,7 +19,6 @@ CTestMainWindow::CTestMainWindow()
     });
     m_scoutGrid->setGeometry(0, 0, 400, 100);
     resize(900, 700);
-    CPixraView::SetMouseMode(MouseMode::None);
 }
 
 CTestMainWindow::~CTestMainWindow() {

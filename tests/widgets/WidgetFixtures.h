@@ -14,6 +14,7 @@
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
 #include "commands/CCommandRouter.h"
+#include "display/CMouseModeModel.h"
 #include "display/CSeriesLoader.h"
 #include "display/widgets/CGridSplitter.h"
 #include "tests/document/SeriesFixtures.h"
@@ -28,6 +29,7 @@ public:
 
     CCommandRouter& Router() override { return *m_router; }
     UiServices& Ui() override { return ui; }
+    CMouseModeModel& MouseModes() override { return m_mouseModes; }
     bool HasScoutBar() const override { return true; }
     bool IsScoutBarVisible() const override { return m_scoutVisible; }
     void SetScoutBarVisible(bool visible) override { m_scoutVisible = visible; }
@@ -48,6 +50,8 @@ public:
     int layouts = 0;
 
 private:
+    // The mouse mode of this window's views, as the application would hold it.
+    CMouseModeModel m_mouseModes;
     QMdiArea* m_area;
     CCommandRouter* m_router;
     CGridSplitter* m_scoutGrid;

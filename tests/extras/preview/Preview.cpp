@@ -27,12 +27,13 @@ int ShowScouts(QApplication& application) {
         std::fprintf(stderr, "%s\n", series.Error().c_str());
         return 1;
     }
+    CMouseModeModel modes;
     QMainWindow window;
     window.resize(1200, 900);
     auto* cells = new QWidget(&window);
     auto* layout = new QHBoxLayout(cells);
-    auto* first = new CPixraView(series.Document(), cells);
-    auto* second = new CPixraView(series.Document(), cells);
+    auto* first = new CPixraView(series.Document(), modes, cells);
+    auto* second = new CPixraView(series.Document(), modes, cells);
     layout->addWidget(first);
     layout->addWidget(second);
     window.setCentralWidget(cells);
