@@ -92,7 +92,7 @@ bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std
     m_images = std::move(images);
     m_referencedImages = std::move(referenced);
     m_loader = std::move(loader);
-    ForgetSeriesChanges();
+    m_changes.Forget();
     // The new series keeps the order mode but shows in the order of its file list.
     m_sortOnCompletion = false;
     UpdateAllViews(nullptr, UpdateHint::SeriesReplaced);
@@ -155,7 +155,7 @@ void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, b
         return;
     }
     if (&images == &m_images)
-        ApplySeriesChanges(entry->state());
+        m_changes.ApplyTo(entry->state(), m_images);
     images.push_back(std::move(entry));
     added = true;
 }

@@ -6,7 +6,7 @@
 // user-interface thread whenever the loader reports results, builds each image's
 // display state there, in file-list order. The document also orders the series, moves
 // to the next or previous series of the study, and passes a change made on one image
-// on to the others, including images that arrive later.
+// on to the others (CSeriesChanges), including images that arrive later.
 //
 // Everything here runs on the user-interface thread except the notifier.
 
@@ -21,6 +21,7 @@
 #include "display/CCollectedMessages.h"
 #include "display/CCommandState.h"
 #include "display/CDocumentView.h"
+#include "display/CSeriesChanges.h"
 #include "display/CSeriesImage.h"
 #include "display/CSeriesLoader.h"
 #include "display/SeriesOrder.h"
@@ -119,7 +120,6 @@ public:
 
 private:
     using Entries = std::vector<std::unique_ptr<CSeriesImage>>;
-    enum class LutRecord { None, Delta, Copied };
 
     std::unique_ptr<CSeriesLoader> StartLoader(std::vector<std::string> seriesFiles,
                                                std::vector<std::string> referencedFiles);
@@ -129,9 +129,6 @@ private:
     // Builds from `loader` until a series image exists or every file is taken.
     bool WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced);
     void FinishLoad();
-    // What the series-wide changes made so far give an image that arrives now.
-    void ApplySeriesChanges(CImageState& state) const;
-    void ForgetSeriesChanges();
     // Shows what building states reported, each text once per opened series, then the
     // report of unreadable saved graphics when it is due. Shows message boxes, so
     // callers do it last.
@@ -160,11 +157,7 @@ private:
     std::set<std::string> m_shownThisSeries;
 
     // Series-wide changes, for images that arrive after them.
-    int m_copiedMask = 0;
-    bool m_cellSizeCopied = false;
-    LutRecord m_lutRecord = LutRecord::None;
-    int m_lutCentreDelta = 0;
-    int m_lutWidthDelta = 0;
+    CSeriesChanges m_changes;
 
     bool m_sortOnCompletion = false;
     bool m_delivering = false;
