@@ -1,4 +1,5 @@
-// Opening and loading: the probe file, the loader, delivering images as they arrive.
+// Opening and loading: the probe file, the loader, delivering images as they arrive,
+// and the load state.
 #include "display/CPixraDoc.h"
 
 #include <fstream>
@@ -47,10 +48,9 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
             ShowNotDicom(path);
             return false;
         }
-        m_loader = std::move(loader);
         // Echo order needs the whole series: it is applied when the load completes.
         m_orderMode = echoOrder ? SeriesOrderMode::ByEcho : SeriesOrderMode::BySlice;
-        m_sortOnCompletion = echoOrder;
+        EnterLoadState(echoOrder ? LoadState::LoadingThenSort : LoadState::Loading, std::move(loader));
         if (m_loader->IsFinished() && !m_loader->HasWaiting())
             FinishLoad();
     } else {
@@ -65,6 +65,7 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
         m_progress = {1, 1};
         if (echoOrder)
             m_orderMode = SeriesOrderMode::ByEcho;
+        EnterLoadState(LoadState::Loaded);
     }
     ReportCollected();
     return true;
@@ -91,10 +92,9 @@ bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std
     CancelLoad();
     m_images = std::move(images);
     m_referencedImages = std::move(referenced);
-    m_loader = std::move(loader);
     m_changes.Forget();
     // The new series keeps the order mode but shows in the order of its file list.
-    m_sortOnCompletion = false;
+    EnterLoadState(LoadState::Loading, std::move(loader));
     UpdateAllViews(nullptr, UpdateHint::SeriesReplaced);
     if (m_loader->IsFinished() && !m_loader->HasWaiting())
         FinishLoad();
@@ -181,7 +181,7 @@ bool CPixraDoc::WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entrie
 
 void CPixraDoc::DeliverLoadedImages() {
     // A message box opened below runs a nested event loop, which may call again.
-    if (m_delivering || !m_loader)
+    if (m_delivering || !IsLoading())
         return;
     m_delivering = true;
     const auto start = std::chrono::steady_clock::now();
@@ -209,7 +209,7 @@ void CPixraDoc::DeliverLoadedImages() {
 }
 
 void CPixraDoc::WaitForLoad() {
-    if (!m_loader)
+    if (!IsLoading())
         return;
     const CWaitCursor wait(m_ui);
     bool added = false;
@@ -233,19 +233,39 @@ void CPixraDoc::WaitForLoad() {
 }
 
 void CPixraDoc::CancelLoad() {
-    if (!m_loader)
-        return;
-    m_loader.reset(); // stops the worker at its next chunk and waits for it
-    m_sortOnCompletion = false;
-    UpdateAllViews(nullptr, UpdateHint::LoadFinished);
+    if (IsLoading())
+        EnterLoadState(LoadState::Cancelled);
 }
 
 void CPixraDoc::FinishLoad() {
-    m_loader.reset();
-    if (m_sortOnCompletion) {
-        m_sortOnCompletion = false;
-        SortImages();
+    if (IsLoading())
+        EnterLoadState(LoadState::Loaded);
+}
+
+void CPixraDoc::DropPendingSort() {
+    if (m_loadState == LoadState::LoadingThenSort)
+        EnterLoadState(LoadState::Loading);
+}
+
+// The transitions:
+//   Empty -> Loading or LoadingThenSort   a series opened, with its loader
+//   Empty -> Loaded                       a file the catalogue does not list, read whole
+//   Loading, LoadingThenSort -> Loaded    every file taken
+//   Loading, LoadingThenSort -> Cancelled stopped (closing, another series replacing it)
+//   LoadingThenSort -> Loading            an order chosen while loading
+//   Loaded, Cancelled -> Loading          the next or previous series
+void CPixraDoc::EnterLoadState(LoadState next, std::unique_ptr<CSeriesLoader> loader) {
+    const LoadState left = std::exchange(m_loadState, next);
+    if (loader) {
+        m_loader = std::move(loader);
+        return;
     }
+    const bool wasLoading = left == LoadState::Loading || left == LoadState::LoadingThenSort;
+    if (IsLoading() || !wasLoading)
+        return;
+    m_loader.reset(); // stops the worker at its next chunk and waits for it
+    if (next == LoadState::Loaded && left == LoadState::LoadingThenSort)
+        SortImages();
     UpdateAllViews(nullptr, UpdateHint::LoadFinished);
 }
 

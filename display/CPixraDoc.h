@@ -38,6 +38,15 @@ public:
     // the rest to the next call, so the event loop gets its turn.
     static constexpr std::chrono::milliseconds kDefaultDeliveryBudget{20};
 
+    // Where the load of the series stands.
+    enum class LoadState {
+        Empty,           // nothing opened
+        Loading,         // the loader reads; images arrive
+        LoadingThenSort, // the same, and the order mode is applied once every file is taken
+        Loaded,          // every file taken
+        Cancelled,       // stopped early; the images built so far stay
+    };
+
     // `catalogue` may be null (no medium): every file then opens as a series of one.
     CPixraDoc(const CMediaCatalogue* catalogue, UiServices& ui, CSeriesLoaderOptions loaderOptions = {});
     ~CPixraDoc();
@@ -69,7 +78,10 @@ public:
     void WaitForLoad();
     // Stops loading at once; the images built so far stay.
     void CancelLoad();
-    bool IsLoading() const { return m_loader != nullptr; }
+    LoadState GetLoadState() const { return m_loadState; }
+    bool IsLoading() const {
+        return m_loadState == LoadState::Loading || m_loadState == LoadState::LoadingThenSort;
+    }
     // Files of the series and referenced lists taken so far, of all.
     CLoadProgress LoadProgress() const { return m_progress; }
 
@@ -128,7 +140,14 @@ private:
     void Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added, bool& addedReferenced);
     // Builds from `loader` until a series image exists or every file is taken.
     bool WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced);
+    // Every change of the load state, with what it brings. Entering a loading state
+    // with a loader starts that load (the previous one has ended); without one it keeps
+    // the running load. Leaving a loading state stops and drops the loader, applies a
+    // pending order once the load is complete, and tells the views.
+    void EnterLoadState(LoadState next, std::unique_ptr<CSeriesLoader> loader = nullptr);
     void FinishLoad();
+    // The order chosen now replaces the one the opening left pending.
+    void DropPendingSort();
     // Shows what building states reported, each text once per opened series, then the
     // report of unreadable saved graphics when it is due. Shows message boxes, so
     // callers do it last.
@@ -159,9 +178,10 @@ private:
     // Series-wide changes, for images that arrive after them.
     CSeriesChanges m_changes;
 
-    bool m_sortOnCompletion = false;
     bool m_delivering = false;
     CLoadProgress m_progress;
-    // Last, so that it is destroyed (cancelled and joined) first.
+    LoadState m_loadState = LoadState::Empty;
+    // Set exactly while loading. Last, so that it is destroyed (cancelled and joined)
+    // first.
     std::unique_ptr<CSeriesLoader> m_loader;
 };

@@ -19,14 +19,14 @@ void CPixraDoc::SortImages() {
 
 void CPixraDoc::OnOrderBySlice() {
     // The order is chosen now: the pending echo order of the opening is dropped.
-    m_sortOnCompletion = false;
+    DropPendingSort();
     WaitForLoad();
     m_orderMode = SeriesOrderMode::BySlice;
     SortImages();
 }
 
 void CPixraDoc::OnOrderByEcho() {
-    m_sortOnCompletion = false;
+    DropPendingSort();
     WaitForLoad();
     m_orderMode = SeriesOrderMode::ByEcho;
     SortImages();

@@ -63,10 +63,11 @@ TEST(SeriesLoading, ImagesArriveInFileOrderAsTheyAreRead) {
     doc.SetResultsReadyNotifier(notifications.Notifier());
     CRecordingView view;
     doc.AddView(&view);
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Empty);
     gate.Release(); // the first file only
     ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
     EXPECT_EQ(doc.GetImageCount(), 1);
-    EXPECT_TRUE(doc.IsLoading());
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Loading);
     for (int expected = 2; expected <= 5; ++expected) {
         gate.Release();
         while (doc.GetImageCount() < expected)
@@ -79,6 +80,7 @@ TEST(SeriesLoading, ImagesArriveInFileOrderAsTheyAreRead) {
     EXPECT_GE(notifications.Count(), 5);
     EXPECT_EQ(view.Count(UpdateHint::ImagesAdded), 4);
     EXPECT_EQ(view.Count(UpdateHint::LoadFinished), 1);
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Loaded);
     EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{5, 5}));
 }
 
@@ -97,9 +99,11 @@ TEST(SeriesLoading, EchoOrderIsAppliedWhenTheLoadCompletes) {
     // Not yet ordered: the series is incomplete.
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandState{true, true}));
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::LoadingThenSort);
     gate.Release();
     while (doc.IsLoading())
         doc.DeliverLoadedImages();
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Loaded);
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{2, 4, 1, 3}));
     EXPECT_EQ(view.Count(UpdateHint::ImagesReordered), 1);
 }
@@ -143,7 +147,7 @@ TEST(SeriesLoading, CancellingStopsWithinAChunkAndKeepsWhatWasBuilt) {
     release.join();
     const int chunksAtCancel = gate.Chunks();
     EXPECT_EQ(chunksAtCancel, 31);
-    EXPECT_FALSE(doc->IsLoading());
+    EXPECT_EQ(doc->GetLoadState(), CPixraDoc::LoadState::Cancelled);
     const int built = doc->GetImageCount();
     EXPECT_GE(built, 1);
     EXPECT_LT(built, 20);
