@@ -1,4 +1,4 @@
-// Opening and loading: the probe file, the loader, delivering images as they arrive,
+// Opening and loading: the opened file, the loader, delivering images as they arrive,
 // and the load state.
 #include "display/CPixraDoc.h"
 
@@ -24,24 +24,32 @@ void CPixraDoc::ShowNotDicom(const std::filesystem::path& path) {
 }
 
 bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
+    return OnOpenDocument(path, nullptr);
+}
+
+bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_ptr<dcm::CDicomImage> parsed) {
     const CWaitCursor wait(m_ui);
     m_shownThisSeries.clear();
     m_unsupportedGraphics = GraphicsReport::None;
-    if (!std::ifstream(path, std::ios::binary)) {
-        m_ui.ShowMessage(kFailedToOpenMessage, MessageIcon::Error, MessageButtons::Ok);
-        return false;
+    std::unique_ptr<dcm::CDicomImage> opened = std::move(parsed);
+    if (!opened) {
+        if (!std::ifstream(path, std::ios::binary)) {
+            m_ui.ShowMessage(kFailedToOpenMessage, MessageIcon::Error, MessageButtons::Ok);
+            return false;
+        }
+        // Read as the loader reads, so that the loader can take the image as it is.
+        opened = CSeriesLoader::ParseFile(path.string(), {}, m_loaderOptions);
+        if (!opened) {
+            ShowNotDicom(path);
+            return false;
+        }
     }
-    auto probe = std::make_unique<dcm::CDicomImage>();
-    if (!probe->LoadFile(path)) {
-        ShowNotDicom(path);
-        return false;
-    }
-    const bool echoOrder = probe->GetNumberOfEchos() > 1;
+    const bool echoOrder = opened->GetNumberOfEchos() > 1;
     std::vector<std::string> seriesFiles;
     std::vector<std::string> referencedFiles;
-    if (m_catalogue && m_catalogue->GetSeriesFiles(*probe, seriesFiles, referencedFiles)) {
-        probe.reset();
-        auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles));
+    if (m_catalogue && m_catalogue->GetSeriesFiles(*opened, seriesFiles, referencedFiles)) {
+        auto loader =
+            StartLoader(std::move(seriesFiles), std::move(referencedFiles), {path, std::move(opened)});
         if (!WaitForFirstImage(*loader, m_images, m_referencedImages)) {
             // Nothing of the series can be shown: no window opens.
             m_collected.Clear();
@@ -55,7 +63,7 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
             FinishLoad();
     } else {
         // A series the catalogue does not know is this one image.
-        auto entry = BuildEntry(std::move(probe));
+        auto entry = BuildEntry(std::move(opened));
         if (!entry) {
             m_collected.Clear();
             ShowNotDicom(path);
@@ -123,10 +131,11 @@ bool CPixraDoc::ShowPreviousSeries() {
 }
 
 std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> seriesFiles,
-                                                      std::vector<std::string> referencedFiles) {
+                                                      std::vector<std::string> referencedFiles,
+                                                      CParsedFile parsed) {
     m_progress = {0, seriesFiles.size() + referencedFiles.size()};
     return std::make_unique<CSeriesLoader>(std::move(seriesFiles), std::move(referencedFiles), m_resultsReady,
-                                           m_loaderOptions);
+                                           m_loaderOptions, std::move(parsed));
 }
 
 std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::unique_ptr<dcm::CDicomImage> image) {

@@ -4,9 +4,11 @@
 // file in the media catalogue and loads it progressively: a CSeriesLoader reads and
 // parses the files on a worker thread, and DeliverLoadedImages, called on the
 // user-interface thread whenever the loader reports results, builds each image's
-// display state there, in file-list order. The document also orders the series, moves
-// to the next or previous series of the study, and passes a change made on one image
-// on to the others (CSeriesChanges), including images that arrive later.
+// display state there, in file-list order. The file opened is parsed once: the
+// loader takes that image instead of reading the file again. The document also orders
+// the series, moves to the next or previous series of the study, and passes a change
+// made on one image on to the others (CSeriesChanges), including images that arrive
+// later.
 //
 // Everything here runs on the user-interface thread except the notifier.
 
@@ -63,6 +65,10 @@ public:
     // False (with the message shown) when the file cannot be opened, is not DICOM,
     // or no image of its series can be shown: then no window is to open.
     [[nodiscard]] bool OnOpenDocument(const std::filesystem::path& path);
+    // The same with the file parsed already (by the template's match, through the same
+    // read as the loader's): it is neither read nor parsed again.
+    [[nodiscard]] bool OnOpenDocument(const std::filesystem::path& path,
+                                      std::unique_ptr<dcm::CDicomImage> parsed);
     [[nodiscard]] bool OnNewDocument() { return true; }
     // Replaces the content with these files once the first of them is built; when
     // none can be built, answers false and the current series stays.
@@ -134,7 +140,8 @@ private:
     using Entries = std::vector<std::unique_ptr<CSeriesImage>>;
 
     std::unique_ptr<CSeriesLoader> StartLoader(std::vector<std::string> seriesFiles,
-                                               std::vector<std::string> referencedFiles);
+                                               std::vector<std::string> referencedFiles,
+                                               CParsedFile parsed = {});
     std::unique_ptr<CSeriesImage> BuildEntry(std::unique_ptr<dcm::CDicomImage> image);
     // Builds the entry of one loaded file into the given lists.
     void Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added, bool& addedReferenced);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <semaphore>
@@ -14,6 +15,7 @@
 namespace {
 
 using documenttest::CNotifications;
+using documenttest::CReadCounter;
 using documenttest::CRecordingView;
 using documenttest::CTestSeriesMedium;
 using documenttest::ImageNumbers;
@@ -121,6 +123,41 @@ TEST(SeriesLoading, OrderCommandWaitsForTheWholeSeries) {
     EXPECT_FALSE(doc.IsLoading());
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{4, 3, 2, 1}));
     EXPECT_EQ(ui.WaitDepth(), 0);
+}
+
+TEST(SeriesLoading, EveryFileIsReadOnceWhicheverFileOpensTheSeries) {
+    CTestSeriesMedium medium;
+    const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(4));
+    const std::filesystem::path third(paths[2]);
+    const auto link = medium.Folder() / "LINK";
+    std::filesystem::create_symlink(paths[3], link);
+    const auto copy = medium.Folder() / "COPY";
+    std::filesystem::copy_file(paths[1], copy);
+    struct Case {
+        const char* name;
+        std::string opened;
+        int reads; // of all files
+    };
+    const Case cases[] = {
+        {"the first file as listed", paths[0], 4},
+        {"a later file spelled otherwise", (third.parent_path() / "." / third.filename()).string(), 4},
+        {"the last file through a link", link.string(), 4},
+        {"a copy the catalogue does not list", copy.string(), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CReadCounter reads;
+        CRecordingUiServices ui;
+        CPixraDoc doc(&medium.Catalogue(), ui, reads.Options());
+        ASSERT_TRUE(doc.OnOpenDocument(c.opened));
+        doc.WaitForLoad();
+        EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{4, 4}));
+        EXPECT_EQ(reads.Reads(c.opened), 1);
+        for (const auto& path : paths)
+            EXPECT_EQ(reads.Reads(path), 1) << path;
+        EXPECT_EQ(reads.Total(), c.reads);
+    }
 }
 
 TEST(SeriesLoading, CancellingStopsWithinAChunkAndKeepsWhatWasBuilt) {
