@@ -27,7 +27,7 @@ std::string FirstSeriesUid(const CPixraDoc& document) {
 
 CPixraDocTemplate::CPixraDocTemplate(const CMediaCatalogue* catalogue, UiServices& ui)
     : m_catalogue(catalogue), m_ui(ui) {
-    m_documentFactory = [this] { return std::make_unique<CPixraDoc>(m_catalogue, m_ui); };
+    m_documentFactory = [this] { return std::make_unique<CPixraDoc>(m_catalogue, m_ui, m_readOptions); };
 }
 
 CPixraDocTemplate::~CPixraDocTemplate() = default;
@@ -53,13 +53,15 @@ QMdiSubWindow* CPixraDocTemplate::FrameOf(const CPixraDoc& document) const {
 }
 
 CPixraDocTemplate::Confidence CPixraDocTemplate::MatchDocType(const std::filesystem::path& path,
-                                                              CPixraDoc*& matchedDocument) {
+                                                              CPixraDoc*& matchedDocument,
+                                                              std::unique_ptr<dcm::CDicomImage>* parsed) {
     matchedDocument = nullptr;
-    dcm::CDicomImage image;
-    if (!image.LoadFile(path))
+    // Read as a series' loader reads, so that the document's loader can take the image.
+    std::unique_ptr<dcm::CDicomImage> image = CSeriesLoader::ParseFile(path.string(), {}, m_readOptions);
+    if (!image)
         return Confidence::noAttempt;
     // Throws when the file has no Series Instance UID: the caller reports the file.
-    const std::string uid = image.GetSeriesInstanceUID();
+    const std::string uid = image->GetSeriesInstanceUID();
     Prune();
     for (const OpenDocument& open : m_open) {
         if (FirstSeriesUid(*open.document) != uid)
@@ -74,22 +76,25 @@ CPixraDocTemplate::Confidence CPixraDocTemplate::MatchDocType(const std::filesys
         matchedDocument = open.document;
         return Confidence::yesAlreadyOpen;
     }
+    if (parsed)
+        *parsed = std::move(image);
     return Confidence::yesAttemptNative;
 }
 
 QMdiSubWindow* CPixraDocTemplate::OpenDocumentFile(const std::filesystem::path& path) {
     if (path.empty())
-        return OpenNew(path);
+        return OpenNew(path, nullptr);
     try {
         CPixraDoc* matched = nullptr;
-        switch (MatchDocType(path, matched)) {
+        std::unique_ptr<dcm::CDicomImage> parsed;
+        switch (MatchDocType(path, matched, &parsed)) {
         case Confidence::yesAlreadyOpen:
             return FrameOf(*matched);
         case Confidence::noAttempt:
             (void)m_ui.ShowMessage(strings::kFailedToOpen, MessageIcon::Warning, MessageButtons::Ok);
             return nullptr;
         case Confidence::yesAttemptNative:
-            return OpenNew(path);
+            return OpenNew(path, std::move(parsed));
         }
     } catch (const dcm::CDicomException&) {
         // A file that reads but lacks what a series needs (only its meta group, say).
@@ -101,11 +106,13 @@ QMdiSubWindow* CPixraDocTemplate::OpenDocumentFile(const std::filesystem::path& 
     return nullptr;
 }
 
-QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path) {
+QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path,
+                                          std::unique_ptr<dcm::CDicomImage> parsed) {
     std::unique_ptr<CPixraDoc> document = m_documentFactory();
     // Before the document opens: its loader takes the notifier when it starts.
     auto delivery = std::make_unique<CQueuedDelivery>(*document);
-    const bool read = path.empty() ? document->OnNewDocument() : document->OnOpenDocument(path);
+    const bool read =
+        path.empty() ? document->OnNewDocument() : document->OnOpenDocument(path, std::move(parsed));
     if (!read)
         return nullptr; // the document has said why
     if (!m_frameFactory)

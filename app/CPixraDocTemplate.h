@@ -2,6 +2,7 @@
 // The one document template: every series is opened through it. A file of a series that
 // is already open activates (and restores) that series' window instead of opening it
 // twice; otherwise a series document reads the series and a series window shows it.
+// The file is parsed once: the match's image goes to the new document and its loader.
 // Nothing the toolkit throws while a file is being opened leaves here: such a file is
 // "Failed to open document.".
 
@@ -12,11 +13,17 @@
 
 #include <QPointer>
 
+#include "display/CSeriesLoader.h"
+
 class CMediaCatalogue;
 class CPixraDoc;
 class CQueuedDelivery;
 class QMdiSubWindow;
 class UiServices;
+
+namespace dcm {
+class CDicomImage;
+}
 
 class CPixraDocTemplate final {
 public:
@@ -36,10 +43,14 @@ public:
 
     void SetFrameFactory(FrameFactory factory) { m_frameFactory = std::move(factory); }
     void SetDocumentFactory(DocumentFactory factory) { m_documentFactory = std::move(factory); }
+    // How files are read: by the match, and by the documents the default factory makes.
+    void SetReadOptions(CSeriesLoaderOptions options) { m_readOptions = std::move(options); }
 
     // Whether `path` belongs to an open series: that series' window is then activated and
-    // restored and its document answered in `matchedDocument`.
-    Confidence MatchDocType(const std::filesystem::path& path, CPixraDoc*& matchedDocument);
+    // restored and its document answered in `matchedDocument`. When it may open as a new
+    // series, `parsed` (if given) receives the file as parsed, for the document to take.
+    Confidence MatchDocType(const std::filesystem::path& path, CPixraDoc*& matchedDocument,
+                            std::unique_ptr<dcm::CDicomImage>* parsed = nullptr);
     // Opens the series of the file, or activates its open window; the window, or null. An
     // empty path makes a new, empty series document.
     QMdiSubWindow* OpenDocumentFile(const std::filesystem::path& path);
@@ -58,12 +69,13 @@ private:
         QPointer<QMdiSubWindow> frame; // owns the document
     };
     void Prune() const;
-    QMdiSubWindow* OpenNew(const std::filesystem::path& path);
+    QMdiSubWindow* OpenNew(const std::filesystem::path& path, std::unique_ptr<dcm::CDicomImage> parsed);
 
     const CMediaCatalogue* m_catalogue;
     UiServices& m_ui;
     FrameFactory m_frameFactory;
     DocumentFactory m_documentFactory;
+    CSeriesLoaderOptions m_readOptions;
     mutable std::vector<OpenDocument> m_open;
     int m_untitled = 0;
 };

@@ -1,4 +1,5 @@
-// Opening and loading: the probe file, the loader, delivering images as they arrive.
+// Opening and loading: the opened file, the loader, delivering images as they arrive,
+// and the load state.
 #include "display/CPixraDoc.h"
 
 #include <fstream>
@@ -23,39 +24,46 @@ void CPixraDoc::ShowNotDicom(const std::filesystem::path& path) {
 }
 
 bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
+    return OnOpenDocument(path, nullptr);
+}
+
+bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_ptr<dcm::CDicomImage> parsed) {
     const CWaitCursor wait(m_ui);
     m_shownThisSeries.clear();
     m_unsupportedGraphics = GraphicsReport::None;
-    if (!std::ifstream(path, std::ios::binary)) {
-        m_ui.ShowMessage(kFailedToOpenMessage, MessageIcon::Error, MessageButtons::Ok);
-        return false;
+    std::unique_ptr<dcm::CDicomImage> opened = std::move(parsed);
+    if (!opened) {
+        if (!std::ifstream(path, std::ios::binary)) {
+            m_ui.ShowMessage(kFailedToOpenMessage, MessageIcon::Error, MessageButtons::Ok);
+            return false;
+        }
+        // Read as the loader reads, so that the loader can take the image as it is.
+        opened = CSeriesLoader::ParseFile(path.string(), {}, m_loaderOptions);
+        if (!opened) {
+            ShowNotDicom(path);
+            return false;
+        }
     }
-    auto probe = std::make_unique<dcm::CDicomImage>();
-    if (!probe->LoadFile(path)) {
-        ShowNotDicom(path);
-        return false;
-    }
-    const bool echoOrder = probe->GetNumberOfEchos() > 1;
+    const bool echoOrder = opened->GetNumberOfEchos() > 1;
     std::vector<std::string> seriesFiles;
     std::vector<std::string> referencedFiles;
-    if (m_catalogue && m_catalogue->GetSeriesFiles(*probe, seriesFiles, referencedFiles)) {
-        probe.reset();
-        auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles));
+    if (m_catalogue && m_catalogue->GetSeriesFiles(*opened, seriesFiles, referencedFiles)) {
+        auto loader =
+            StartLoader(std::move(seriesFiles), std::move(referencedFiles), {path, std::move(opened)});
         if (!WaitForFirstImage(*loader, m_images, m_referencedImages)) {
             // Nothing of the series can be shown: no window opens.
             m_collected.Clear();
             ShowNotDicom(path);
             return false;
         }
-        m_loader = std::move(loader);
         // Echo order needs the whole series: it is applied when the load completes.
         m_orderMode = echoOrder ? SeriesOrderMode::ByEcho : SeriesOrderMode::BySlice;
-        m_sortOnCompletion = echoOrder;
+        EnterLoadState(echoOrder ? LoadState::LoadingThenSort : LoadState::Loading, std::move(loader));
         if (m_loader->IsFinished() && !m_loader->HasWaiting())
             FinishLoad();
     } else {
         // A series the catalogue does not know is this one image.
-        auto entry = BuildEntry(std::move(probe));
+        auto entry = BuildEntry(std::move(opened));
         if (!entry) {
             m_collected.Clear();
             ShowNotDicom(path);
@@ -65,6 +73,7 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path) {
         m_progress = {1, 1};
         if (echoOrder)
             m_orderMode = SeriesOrderMode::ByEcho;
+        EnterLoadState(LoadState::Loaded);
     }
     ReportCollected();
     return true;
@@ -91,10 +100,9 @@ bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std
     CancelLoad();
     m_images = std::move(images);
     m_referencedImages = std::move(referenced);
-    m_loader = std::move(loader);
-    ForgetSeriesChanges();
+    m_changes.Forget();
     // The new series keeps the order mode but shows in the order of its file list.
-    m_sortOnCompletion = false;
+    EnterLoadState(LoadState::Loading, std::move(loader));
     UpdateAllViews(nullptr, UpdateHint::SeriesReplaced);
     if (m_loader->IsFinished() && !m_loader->HasWaiting())
         FinishLoad();
@@ -123,10 +131,11 @@ bool CPixraDoc::ShowPreviousSeries() {
 }
 
 std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> seriesFiles,
-                                                      std::vector<std::string> referencedFiles) {
+                                                      std::vector<std::string> referencedFiles,
+                                                      CParsedFile parsed) {
     m_progress = {0, seriesFiles.size() + referencedFiles.size()};
     return std::make_unique<CSeriesLoader>(std::move(seriesFiles), std::move(referencedFiles), m_resultsReady,
-                                           m_loaderOptions);
+                                           m_loaderOptions, std::move(parsed));
 }
 
 std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::unique_ptr<dcm::CDicomImage> image) {
@@ -155,7 +164,7 @@ void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, b
         return;
     }
     if (&images == &m_images)
-        ApplySeriesChanges(entry->state());
+        m_changes.ApplyTo(entry->state(), m_images);
     images.push_back(std::move(entry));
     added = true;
 }
@@ -181,7 +190,7 @@ bool CPixraDoc::WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entrie
 
 void CPixraDoc::DeliverLoadedImages() {
     // A message box opened below runs a nested event loop, which may call again.
-    if (m_delivering || !m_loader)
+    if (m_delivering || !IsLoading())
         return;
     m_delivering = true;
     const auto start = std::chrono::steady_clock::now();
@@ -209,7 +218,7 @@ void CPixraDoc::DeliverLoadedImages() {
 }
 
 void CPixraDoc::WaitForLoad() {
-    if (!m_loader)
+    if (!IsLoading())
         return;
     const CWaitCursor wait(m_ui);
     bool added = false;
@@ -233,19 +242,39 @@ void CPixraDoc::WaitForLoad() {
 }
 
 void CPixraDoc::CancelLoad() {
-    if (!m_loader)
-        return;
-    m_loader.reset(); // stops the worker at its next chunk and waits for it
-    m_sortOnCompletion = false;
-    UpdateAllViews(nullptr, UpdateHint::LoadFinished);
+    if (IsLoading())
+        EnterLoadState(LoadState::Cancelled);
 }
 
 void CPixraDoc::FinishLoad() {
-    m_loader.reset();
-    if (m_sortOnCompletion) {
-        m_sortOnCompletion = false;
-        SortImages();
+    if (IsLoading())
+        EnterLoadState(LoadState::Loaded);
+}
+
+void CPixraDoc::DropPendingSort() {
+    if (m_loadState == LoadState::LoadingThenSort)
+        EnterLoadState(LoadState::Loading);
+}
+
+// The transitions:
+//   Empty -> Loading or LoadingThenSort   a series opened, with its loader
+//   Empty -> Loaded                       a file the catalogue does not list, read whole
+//   Loading, LoadingThenSort -> Loaded    every file taken
+//   Loading, LoadingThenSort -> Cancelled stopped (closing, another series replacing it)
+//   LoadingThenSort -> Loading            an order chosen while loading
+//   Loaded, Cancelled -> Loading          the next or previous series
+void CPixraDoc::EnterLoadState(LoadState next, std::unique_ptr<CSeriesLoader> loader) {
+    const LoadState left = std::exchange(m_loadState, next);
+    if (loader) {
+        m_loader = std::move(loader);
+        return;
     }
+    const bool wasLoading = left == LoadState::Loading || left == LoadState::LoadingThenSort;
+    if (IsLoading() || !wasLoading)
+        return;
+    m_loader.reset(); // stops the worker at its next chunk and waits for it
+    if (next == LoadState::Loaded && left == LoadState::LoadingThenSort)
+        SortImages();
     UpdateAllViews(nullptr, UpdateHint::LoadFinished);
 }
 

@@ -4,9 +4,11 @@
 // file in the media catalogue and loads it progressively: a CSeriesLoader reads and
 // parses the files on a worker thread, and DeliverLoadedImages, called on the
 // user-interface thread whenever the loader reports results, builds each image's
-// display state there, in file-list order. The document also orders the series, moves
-// to the next or previous series of the study, and passes a change made on one image
-// on to the others, including images that arrive later.
+// display state there, in file-list order. The file opened is parsed once: the
+// loader takes that image instead of reading the file again. The document also orders
+// the series, moves to the next or previous series of the study, and passes a change
+// made on one image on to the others (CSeriesChanges), including images that arrive
+// later.
 //
 // Everything here runs on the user-interface thread except the notifier.
 
@@ -21,6 +23,7 @@
 #include "display/CCollectedMessages.h"
 #include "display/CCommandState.h"
 #include "display/CDocumentView.h"
+#include "display/CSeriesChanges.h"
 #include "display/CSeriesImage.h"
 #include "display/CSeriesLoader.h"
 #include "display/SeriesOrder.h"
@@ -36,6 +39,15 @@ public:
     // The longest a single DeliverLoadedImages keeps building states before it hands
     // the rest to the next call, so the event loop gets its turn.
     static constexpr std::chrono::milliseconds kDefaultDeliveryBudget{20};
+
+    // Where the load of the series stands.
+    enum class LoadState {
+        Empty,           // nothing opened
+        Loading,         // the loader reads; images arrive
+        LoadingThenSort, // the same, and the order mode is applied once every file is taken
+        Loaded,          // every file taken
+        Cancelled,       // stopped early; the images built so far stay
+    };
 
     // `catalogue` may be null (no medium): every file then opens as a series of one.
     CPixraDoc(const CMediaCatalogue* catalogue, UiServices& ui, CSeriesLoaderOptions loaderOptions = {});
@@ -53,6 +65,10 @@ public:
     // False (with the message shown) when the file cannot be opened, is not DICOM,
     // or no image of its series can be shown: then no window is to open.
     [[nodiscard]] bool OnOpenDocument(const std::filesystem::path& path);
+    // The same with the file parsed already (by the template's match, through the same
+    // read as the loader's): it is neither read nor parsed again.
+    [[nodiscard]] bool OnOpenDocument(const std::filesystem::path& path,
+                                      std::unique_ptr<dcm::CDicomImage> parsed);
     [[nodiscard]] bool OnNewDocument() { return true; }
     // Replaces the content with these files once the first of them is built; when
     // none can be built, answers false and the current series stays.
@@ -68,7 +84,10 @@ public:
     void WaitForLoad();
     // Stops loading at once; the images built so far stay.
     void CancelLoad();
-    bool IsLoading() const { return m_loader != nullptr; }
+    LoadState GetLoadState() const { return m_loadState; }
+    bool IsLoading() const {
+        return m_loadState == LoadState::Loading || m_loadState == LoadState::LoadingThenSort;
+    }
     // Files of the series and referenced lists taken so far, of all.
     CLoadProgress LoadProgress() const { return m_progress; }
 
@@ -119,19 +138,23 @@ public:
 
 private:
     using Entries = std::vector<std::unique_ptr<CSeriesImage>>;
-    enum class LutRecord { None, Delta, Copied };
 
     std::unique_ptr<CSeriesLoader> StartLoader(std::vector<std::string> seriesFiles,
-                                               std::vector<std::string> referencedFiles);
+                                               std::vector<std::string> referencedFiles,
+                                               CParsedFile parsed = {});
     std::unique_ptr<CSeriesImage> BuildEntry(std::unique_ptr<dcm::CDicomImage> image);
     // Builds the entry of one loaded file into the given lists.
     void Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added, bool& addedReferenced);
     // Builds from `loader` until a series image exists or every file is taken.
     bool WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced);
+    // Every change of the load state, with what it brings. Entering a loading state
+    // with a loader starts that load (the previous one has ended); without one it keeps
+    // the running load. Leaving a loading state stops and drops the loader, applies a
+    // pending order once the load is complete, and tells the views.
+    void EnterLoadState(LoadState next, std::unique_ptr<CSeriesLoader> loader = nullptr);
     void FinishLoad();
-    // What the series-wide changes made so far give an image that arrives now.
-    void ApplySeriesChanges(CImageState& state) const;
-    void ForgetSeriesChanges();
+    // The order chosen now replaces the one the opening left pending.
+    void DropPendingSort();
     // Shows what building states reported, each text once per opened series, then the
     // report of unreadable saved graphics when it is due. Shows message boxes, so
     // callers do it last.
@@ -160,15 +183,12 @@ private:
     std::set<std::string> m_shownThisSeries;
 
     // Series-wide changes, for images that arrive after them.
-    int m_copiedMask = 0;
-    bool m_cellSizeCopied = false;
-    LutRecord m_lutRecord = LutRecord::None;
-    int m_lutCentreDelta = 0;
-    int m_lutWidthDelta = 0;
+    CSeriesChanges m_changes;
 
-    bool m_sortOnCompletion = false;
     bool m_delivering = false;
     CLoadProgress m_progress;
-    // Last, so that it is destroyed (cancelled and joined) first.
+    LoadState m_loadState = LoadState::Empty;
+    // Set exactly while loading. Last, so that it is destroyed (cancelled and joined)
+    // first.
     std::unique_ptr<CSeriesLoader> m_loader;
 };

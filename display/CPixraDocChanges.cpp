@@ -1,4 +1,5 @@
-// The series document's orders, the passing on of changes, and its views.
+// The series document's orders, the passing on of changes (kept by CSeriesChanges),
+// and its views.
 #include <algorithm>
 #include <utility>
 
@@ -18,14 +19,14 @@ void CPixraDoc::SortImages() {
 
 void CPixraDoc::OnOrderBySlice() {
     // The order is chosen now: the pending echo order of the opening is dropped.
-    m_sortOnCompletion = false;
+    DropPendingSort();
     WaitForLoad();
     m_orderMode = SeriesOrderMode::BySlice;
     SortImages();
 }
 
 void CPixraDoc::OnOrderByEcho() {
-    m_sortOnCompletion = false;
+    DropPendingSort();
     WaitForLoad();
     m_orderMode = SeriesOrderMode::ByEcho;
     SortImages();
@@ -42,71 +43,20 @@ CCommandState CPixraDoc::OnUpdateOrderByEcho() const {
 
 void CPixraDoc::PropagateState(CDocumentView* sender, const CImageState& source, int mask,
                                bool copyCellSize) {
-    for (const auto& entry : m_images) {
-        if (&entry->state() == &source)
-            continue;
-        entry->state().CopyStateFrom(source, mask);
-        if (copyCellSize)
-            entry->state().TakeCellSizeFrom(source);
-    }
-    m_copiedMask |= mask & ~StateMask::kLut;
-    m_cellSizeCopied = m_cellSizeCopied || copyCellSize;
-    if (mask & StateMask::kLut) {
-        m_lutRecord = LutRecord::Copied;
-        m_lutCentreDelta = m_lutWidthDelta = 0;
-    }
+    m_changes.PropagateState(m_images, source, mask, copyCellSize);
     UpdateAllViews(sender, UpdateHint::Repaint);
 }
 
 void CPixraDoc::PropagateLutDelta(CDocumentView* sender, const CImageState& source, int centreDifference,
                                   int widthDifference) {
-    for (const auto& entry : m_images) {
-        CImageState& state = entry->state();
-        if (&state == &source)
-            continue;
-        (void)state.SetWindow(state.lut().centre() - centreDifference, state.lut().width() + widthDifference,
-                              state.lut().inverted());
-    }
-    // After a copy every image has the same window, so later images copy it again.
-    if (m_lutRecord != LutRecord::Copied) {
-        m_lutRecord = LutRecord::Delta;
-        m_lutCentreDelta += centreDifference;
-        m_lutWidthDelta += widthDifference;
-    }
+    m_changes.PropagateLutDelta(m_images, source, centreDifference, widthDifference);
     UpdateAllViews(sender, UpdateHint::Repaint);
 }
 
 void CPixraDoc::RestoreLutOfOthers(CDocumentView* sender, const CImageState& source, bool repaint) {
-    for (const auto& entry : m_images)
-        if (&entry->state() != &source)
-            entry->state().ResetState(StateMask::kLut);
-    m_lutRecord = LutRecord::None;
-    m_lutCentreDelta = m_lutWidthDelta = 0;
+    m_changes.RestoreLutOfOthers(m_images, source);
     if (repaint)
         UpdateAllViews(sender, UpdateHint::Repaint);
-}
-
-void CPixraDoc::ApplySeriesChanges(CImageState& state) const {
-    // Every image already here holds the series-wide changes: the first stands for all.
-    if (m_images.empty())
-        return;
-    const CImageState& model = m_images.front()->state();
-    if (m_copiedMask != 0)
-        state.CopyStateFrom(model, m_copiedMask);
-    if (m_cellSizeCopied)
-        state.TakeCellSizeFrom(model);
-    if (m_lutRecord == LutRecord::Copied)
-        state.CopyStateFrom(model, StateMask::kLut);
-    else if (m_lutRecord == LutRecord::Delta)
-        (void)state.SetWindow(state.lut().centre() - m_lutCentreDelta, state.lut().width() + m_lutWidthDelta,
-                              state.lut().inverted());
-}
-
-void CPixraDoc::ForgetSeriesChanges() {
-    m_copiedMask = 0;
-    m_cellSizeCopied = false;
-    m_lutRecord = LutRecord::None;
-    m_lutCentreDelta = m_lutWidthDelta = 0;
 }
 
 void CPixraDoc::AddView(CDocumentView* view) {

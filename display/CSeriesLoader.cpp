@@ -15,12 +15,32 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Without a size there is nothing to show: such a file is skipped like one that
+// cannot be read.
+bool HasSize(const dcm::CDicomImage& image) {
+    try {
+        (void)image.GetRows();
+        (void)image.GetColumns();
+        return true;
+    } catch (const dcm::CDicomException&) {
+        return false;
+    }
+}
+
+// The same file under another spelling ("./IM1", a link) is the same file.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.lexically_normal() == b.lexically_normal())
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
 } // namespace
 
 CSeriesLoader::CSeriesLoader(std::vector<std::string> seriesFiles, std::vector<std::string> referencedFiles,
-                             std::function<void()> ready, CSeriesLoaderOptions options)
+                             std::function<void()> ready, CSeriesLoaderOptions options, CParsedFile parsed)
     : m_seriesFiles(std::move(seriesFiles)), m_referencedFiles(std::move(referencedFiles)),
-      m_ready(std::move(ready)), m_options(std::move(options)),
+      m_ready(std::move(ready)), m_options(std::move(options)), m_parsed(std::move(parsed)),
       m_worker([this](std::stop_token stop) { Run(stop); }) {}
 
 CSeriesLoader::~CSeriesLoader() {
@@ -35,6 +55,8 @@ void CSeriesLoader::Cancel() {
 
 std::shared_ptr<dcm::CFileBuffer> CSeriesLoader::ReadFile(const std::string& path, std::stop_token stop,
                                                           const CSeriesLoaderOptions& options) {
+    if (options.beforeRead)
+        options.beforeRead(path);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error || std::filesystem::is_directory(path, error))
@@ -60,25 +82,29 @@ std::shared_ptr<dcm::CFileBuffer> CSeriesLoader::ReadFile(const std::string& pat
     return buffer;
 }
 
+std::unique_ptr<dcm::CDicomImage> CSeriesLoader::ParseFile(const std::string& path, std::stop_token stop,
+                                                           const CSeriesLoaderOptions& options) {
+    auto buffer = ReadFile(path, stop, options);
+    if (!buffer)
+        return nullptr;
+    auto image = std::make_unique<dcm::CDicomImage>();
+    if (!image->LoadBuffer(std::move(buffer), dcm::BuiltinDictionary()))
+        return nullptr;
+    return image;
+}
+
 CLoadedFile CSeriesLoader::LoadOne(const std::string& path, std::size_t index, bool referenced,
                                    std::stop_token stop) const {
     CLoadedFile loaded{index, referenced, nullptr};
-    auto buffer = ReadFile(path, stop, m_options);
-    if (!buffer)
-        return loaded;
-    auto image = std::make_unique<dcm::CDicomImage>();
-    if (!image->LoadBuffer(std::move(buffer), dcm::BuiltinDictionary()))
-        return loaded;
-    try {
-        // Without a size there is nothing to show: such a file is skipped like one
-        // that cannot be read.
-        (void)image->GetRows();
-        (void)image->GetColumns();
-    } catch (const dcm::CDicomException&) {
-        return loaded;
-    }
-    loaded.image = std::move(image);
+    auto image = ParseFile(path, stop, m_options);
+    if (image && HasSize(*image))
+        loaded.image = std::move(image);
     return loaded;
+}
+
+std::unique_ptr<dcm::CDicomImage> CSeriesLoader::TakeParsed() {
+    auto image = std::move(m_parsed.image);
+    return image && HasSize(*image) ? std::move(image) : nullptr;
 }
 
 void CSeriesLoader::Hand(CLoadedFile file) {
@@ -99,7 +125,10 @@ void CSeriesLoader::Run(std::stop_token stop) {
         for (std::size_t i = 0; i < files.size() && !stop.stop_requested(); ++i) {
             CLoadedFile loaded{i, referenced, nullptr};
             try {
-                loaded = LoadOne(files[i], i, referenced, stop);
+                if (!referenced && m_parsed.image && SameFile(files[i], m_parsed.path))
+                    loaded.image = TakeParsed();
+                else
+                    loaded = LoadOne(files[i], i, referenced, stop);
             } catch (...) {
                 // Whatever one file throws (no memory for a huge listed file, say) makes
                 // it a file that cannot be read; nothing may leave the worker.
@@ -110,6 +139,7 @@ void CSeriesLoader::Run(std::stop_token stop) {
         }
     };
     readList(m_seriesFiles, false);
+    m_parsed.image.reset(); // not in the series list after all
     readList(m_referencedFiles, true);
     {
         const std::lock_guard lock(m_mutex);

@@ -4,11 +4,14 @@
 // through a locked queue. The worker never touches a display state or the user: the
 // owner takes the images on its own thread (the user-interface thread) and builds
 // the states there. Destroying the loader cancels it and waits for the worker, which
-// stops between files and between the chunks of a file.
+// stops between files and between the chunks of a file. The file the user opened was
+// parsed before the series was known; the loader takes that image as it is rather
+// than reading the file a second time.
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,13 +39,23 @@ struct CLoadProgress {
     bool operator==(const CLoadProgress&) const = default;
 };
 
+// A file parsed before its series was listed (the file the user opened).
+struct CParsedFile {
+    std::filesystem::path path;
+    std::unique_ptr<dcm::CDicomImage> image;
+};
+
+// How files are read. Everything that reads a file of a series goes through ReadFile
+// with these options: the opening of a file as well as the worker.
 struct CSeriesLoaderOptions {
     // Files are read in chunks of this size, so that cancelling does not wait for a
     // whole file from a slow disc.
     std::size_t chunkBytes = 256 * 1024;
-    // Called on the worker after each chunk with the bytes of the file read so far
-    // (a slow medium can be simulated with it).
+    // Called by the reading thread after each chunk with the bytes of the file read so
+    // far (a slow medium can be simulated with it).
     std::function<void(std::size_t bytesRead)> afterChunk;
+    // Called by the reading thread with the path of each file it is about to read.
+    std::function<void(const std::string& path)> beforeRead;
 };
 
 class CSeriesLoader final {
@@ -50,8 +63,10 @@ public:
     // `ready` is called on the worker whenever images wait in a queue that was empty,
     // and once more when the worker has finished; it must only arrange for the owner
     // to take them (a queued call to the user-interface thread), never take them itself.
+    // `parsed`, when it names a file of the series list, is handed over in that file's
+    // place; the owner no longer touches its image.
     CSeriesLoader(std::vector<std::string> seriesFiles, std::vector<std::string> referencedFiles,
-                  std::function<void()> ready, CSeriesLoaderOptions options = {});
+                  std::function<void()> ready, CSeriesLoaderOptions options = {}, CParsedFile parsed = {});
     ~CSeriesLoader();
     CSeriesLoader(const CSeriesLoader&) = delete;
     CSeriesLoader& operator=(const CSeriesLoader&) = delete;
@@ -72,17 +87,25 @@ public:
     // cannot be opened or read, or the read was stopped.
     static std::shared_ptr<dcm::CFileBuffer> ReadFile(const std::string& path, std::stop_token stop,
                                                       const CSeriesLoaderOptions& options);
+    // Reads a file as ReadFile does and parses it; none when it cannot be read or is
+    // not DICOM (a file that breaks off after its meta group still parses).
+    static std::unique_ptr<dcm::CDicomImage> ParseFile(const std::string& path, std::stop_token stop,
+                                                       const CSeriesLoaderOptions& options);
 
 private:
     void Run(std::stop_token stop);
     CLoadedFile LoadOne(const std::string& path, std::size_t index, bool referenced,
                         std::stop_token stop) const;
+    // The parsed file's image as LoadOne would answer it.
+    std::unique_ptr<dcm::CDicomImage> TakeParsed();
     void Hand(CLoadedFile file);
 
     const std::vector<std::string> m_seriesFiles;
     const std::vector<std::string> m_referencedFiles;
     const std::function<void()> m_ready;
     const CSeriesLoaderOptions m_options;
+    // Taken by the worker only.
+    CParsedFile m_parsed;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

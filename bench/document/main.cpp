@@ -5,8 +5,10 @@
 //     same files into memory and keeping them;
 //   - the same with reads throttled to 10 MB/s (a slow disc), with the longest single
 //     delivery (how long the event loop would be blocked);
-//   - the peak resident memory of the open series against its raw pixel bytes.
+//   - the peak resident memory of the open series against its raw pixel bytes;
+//   - how many files were read for the series (the opened file is parsed once).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -126,10 +128,13 @@ struct Timing {
     double longestDelivery = 0;
     int deliveries = 0;
     long peakKb = 0;
+    int reads = 0;
 };
 
 // The user-interface thread: waits for the notifier, then delivers.
-Timing OpenSeries(Series& series, const CSeriesLoaderOptions& options, const std::function<void()>& onStart) {
+Timing OpenSeries(Series& series, CSeriesLoaderOptions options, const std::function<void()>& onStart) {
+    std::atomic<int> reads{0};
+    options.beforeRead = [&reads](const std::string&) { ++reads; };
     std::mutex mutex;
     std::condition_variable wake;
     bool pending = false;
@@ -171,6 +176,7 @@ Timing OpenSeries(Series& series, const CSeriesLoaderOptions& options, const std
     timing.whole = Seconds(Clock::now() - start);
     sample();
     timing.peakKb = peak;
+    timing.reads = reads; // the worker ended with the load
     if (doc->GetImageCount() != kImages)
         std::fprintf(stderr, "loaded %d of %d images\n", doc->GetImageCount(), kImages);
     return timing;
@@ -200,6 +206,7 @@ int main() {
         "  peak resident growth        %.1f MB = %.2f x raw pixels; limit 1.5 x raw + 50 MB = %.1f MB\n",
         static_cast<double>(fast.peakKb) / 1e3, static_cast<double>(fast.peakKb) / 1e3 / rawMb,
         1.5 * rawMb + 50);
+    std::printf("  files read                  %d for %d files\n", fast.reads, kImages);
 
     constexpr double kDiscRate = 10e6;
     CThrottle throttle(kDiscRate);

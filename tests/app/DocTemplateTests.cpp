@@ -13,6 +13,7 @@
 #include "authoring/CDicomWriter.h"
 #include "display/CPixraDoc.h"
 #include "tests/app/AppFixtures.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/document/SeriesFixtures.h"
 #include "tests/support/CRecordingUiServices.h"
 
@@ -86,6 +87,33 @@ TEST_F(DocTemplate, ASecondFileOfAnOpenSeriesActivatesItsWindow) {
     EXPECT_EQ(Open(m_medium.Series('B')[1]), b);
     EXPECT_EQ(m_framesMade, 2);
     EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(DocTemplate, OpeningASeriesReadsEachOfItsFilesOnce) {
+    documenttest::CReadCounter reads;
+    m_app.DocTemplate().SetReadOptions(reads.Options());
+    const auto medium = [this](char series, std::size_t n) { return m_medium.MediumFile(m_app, series, n); };
+    // The match parses the file; the document and its loader take that image.
+    ASSERT_NE(Open(medium('A', 1)), nullptr);
+    for (std::size_t n = 0; n < 3; ++n)
+        EXPECT_EQ(reads.Reads(medium('A', n)), 1) << n;
+    EXPECT_EQ(reads.Total(), 3);
+    // A source file the medium lists under another name: it and each listed file once.
+    ASSERT_NE(Open(m_medium.Series('B')[0]), nullptr);
+    EXPECT_EQ(reads.Reads(m_medium.Series('B')[0]), 1);
+    EXPECT_EQ(reads.Reads(medium('B', 0)), 1);
+    EXPECT_EQ(reads.Reads(medium('B', 1)), 1);
+    EXPECT_EQ(reads.Total(), 6);
+    // A file of an open series is read by the match alone.
+    ASSERT_NE(Open(medium('A', 2)), nullptr);
+    EXPECT_EQ(reads.Reads(medium('A', 2)), 2);
+    EXPECT_EQ(reads.Total(), 7);
+    const auto documents = m_app.DocTemplate().Documents();
+    ASSERT_EQ(documents.size(), 2u);
+    EXPECT_EQ(documents[0]->GetImageCount(), 3);
+    EXPECT_EQ(documents[1]->GetImageCount(), 2);
+    EXPECT_TRUE(m_ui.Messages().empty());
+    m_app.DocTemplate().SetReadOptions({});
 }
 
 TEST_F(DocTemplate, AClosedSeriesOpensAgain) {

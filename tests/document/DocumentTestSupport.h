@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,6 +54,39 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_count = 0;
+};
+
+// Counts the reads of each file through the loader's read, whichever thread reads and
+// however the path is spelled.
+class CReadCounter {
+public:
+    CSeriesLoaderOptions Options() {
+        CSeriesLoaderOptions options;
+        options.beforeRead = [this](const std::string& path) {
+            std::error_code error;
+            auto file = std::filesystem::weakly_canonical(path, error);
+            const std::lock_guard lock(m_mutex);
+            ++m_reads[error ? std::filesystem::path(path) : file];
+            ++m_total;
+        };
+        return options;
+    }
+    int Reads(const std::filesystem::path& path) const {
+        std::error_code error;
+        auto file = std::filesystem::weakly_canonical(path, error);
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_reads.find(error ? path : file);
+        return found == m_reads.end() ? 0 : found->second;
+    }
+    int Total() const {
+        const std::lock_guard lock(m_mutex);
+        return m_total;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::filesystem::path, int> m_reads;
+    int m_total = 0;
 };
 
 // The image numbers of the series in display order.

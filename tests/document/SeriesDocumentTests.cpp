@@ -128,7 +128,7 @@ TEST_F(SeriesDocument, SeriesUnknownToTheCatalogueIsItsOneImage) {
     const auto paths = other.AddSeries("9.9", {Centre(7), Centre(8)});
     CPixraDoc doc(&m_medium.Catalogue(), m_ui);
     ASSERT_TRUE(doc.OnOpenDocument(paths[1]));
-    EXPECT_FALSE(doc.IsLoading());
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Loaded);
     ASSERT_EQ(doc.GetImageCount(), 1);
     EXPECT_EQ(doc.GetImage(0)->state().lut().centre(), 8);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <semaphore>
@@ -14,6 +15,7 @@
 namespace {
 
 using documenttest::CNotifications;
+using documenttest::CReadCounter;
 using documenttest::CRecordingView;
 using documenttest::CTestSeriesMedium;
 using documenttest::ImageNumbers;
@@ -63,10 +65,11 @@ TEST(SeriesLoading, ImagesArriveInFileOrderAsTheyAreRead) {
     doc.SetResultsReadyNotifier(notifications.Notifier());
     CRecordingView view;
     doc.AddView(&view);
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Empty);
     gate.Release(); // the first file only
     ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
     EXPECT_EQ(doc.GetImageCount(), 1);
-    EXPECT_TRUE(doc.IsLoading());
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Loading);
     for (int expected = 2; expected <= 5; ++expected) {
         gate.Release();
         while (doc.GetImageCount() < expected)
@@ -79,6 +82,7 @@ TEST(SeriesLoading, ImagesArriveInFileOrderAsTheyAreRead) {
     EXPECT_GE(notifications.Count(), 5);
     EXPECT_EQ(view.Count(UpdateHint::ImagesAdded), 4);
     EXPECT_EQ(view.Count(UpdateHint::LoadFinished), 1);
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Loaded);
     EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{5, 5}));
 }
 
@@ -97,9 +101,11 @@ TEST(SeriesLoading, EchoOrderIsAppliedWhenTheLoadCompletes) {
     // Not yet ordered: the series is incomplete.
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(doc.OnUpdateOrderByEcho(), (CCommandState{true, true}));
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::LoadingThenSort);
     gate.Release();
     while (doc.IsLoading())
         doc.DeliverLoadedImages();
+    EXPECT_EQ(doc.GetLoadState(), CPixraDoc::LoadState::Loaded);
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{2, 4, 1, 3}));
     EXPECT_EQ(view.Count(UpdateHint::ImagesReordered), 1);
 }
@@ -117,6 +123,41 @@ TEST(SeriesLoading, OrderCommandWaitsForTheWholeSeries) {
     EXPECT_FALSE(doc.IsLoading());
     EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{4, 3, 2, 1}));
     EXPECT_EQ(ui.WaitDepth(), 0);
+}
+
+TEST(SeriesLoading, EveryFileIsReadOnceWhicheverFileOpensTheSeries) {
+    CTestSeriesMedium medium;
+    const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(4));
+    const std::filesystem::path third(paths[2]);
+    const auto link = medium.Folder() / "LINK";
+    std::filesystem::create_symlink(paths[3], link);
+    const auto copy = medium.Folder() / "COPY";
+    std::filesystem::copy_file(paths[1], copy);
+    struct Case {
+        const char* name;
+        std::string opened;
+        int reads; // of all files
+    };
+    const Case cases[] = {
+        {"the first file as listed", paths[0], 4},
+        {"a later file spelled otherwise", (third.parent_path() / "." / third.filename()).string(), 4},
+        {"the last file through a link", link.string(), 4},
+        {"a copy the catalogue does not list", copy.string(), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CReadCounter reads;
+        CRecordingUiServices ui;
+        CPixraDoc doc(&medium.Catalogue(), ui, reads.Options());
+        ASSERT_TRUE(doc.OnOpenDocument(c.opened));
+        doc.WaitForLoad();
+        EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{4, 4}));
+        EXPECT_EQ(reads.Reads(c.opened), 1);
+        for (const auto& path : paths)
+            EXPECT_EQ(reads.Reads(path), 1) << path;
+        EXPECT_EQ(reads.Total(), c.reads);
+    }
 }
 
 TEST(SeriesLoading, CancellingStopsWithinAChunkAndKeepsWhatWasBuilt) {
@@ -143,7 +184,7 @@ TEST(SeriesLoading, CancellingStopsWithinAChunkAndKeepsWhatWasBuilt) {
     release.join();
     const int chunksAtCancel = gate.Chunks();
     EXPECT_EQ(chunksAtCancel, 31);
-    EXPECT_FALSE(doc->IsLoading());
+    EXPECT_EQ(doc->GetLoadState(), CPixraDoc::LoadState::Cancelled);
     const int built = doc->GetImageCount();
     EXPECT_GE(built, 1);
     EXPECT_LT(built, 20);
