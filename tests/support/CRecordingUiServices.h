@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "display/CCollectedMessages.h"
 #include "display/UiServices.h"
 
 class CRecordingUiServices final : public UiServices {
 public:
-    struct Message {
-        std::string text;
-        MessageIcon icon = MessageIcon::None;
-        MessageButtons buttons = MessageButtons::Ok;
-        bool operator==(const Message&) const = default;
-    };
+    using Message = CCollectedMessages::Message;
 
     MessageResult ShowMessage(std::string_view text, MessageIcon icon, MessageButtons buttons) override;
     void Beep() override { ++m_beeps; }

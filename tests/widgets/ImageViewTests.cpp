@@ -63,9 +63,11 @@ TEST_F(ImageView, ModeCommandsToggleAndSwitch) {
 }
 
 TEST_F(ImageView, AModeChosenInOneWindowShowsInEveryCellOfEveryWindow) {
+    // Both series listed before either opens: adding one rebuilds the catalogue.
+    const auto secondSeries = medium.AddSeries("1.8", Images(2));
     CChildFrame* first = Open(4);
     first->SetLayout(1, 2);
-    CChildFrame* second = host.Open(&medium.Catalogue(), medium.AddSeries("1.8", Images(2))[0]);
+    CChildFrame* second = host.Open(&medium.Catalogue(), secondSeries[0]);
     const auto shapes = [&] {
         std::vector<Qt::CursorShape> all;
         for (CChildFrame* frame : {first, second})
