@@ -15,7 +15,7 @@
 #include "display/CImageState.h"
 #include "display/render/CStateAnnotations.h"
 #include "tests/annotate/TestMapper.h"
-#include "tests/display/DisplayFixtures.h"
+#include "tests/support/DisplayFixtures.h"
 #include "tests/support/CRecordingUiServices.h"
 
 namespace {

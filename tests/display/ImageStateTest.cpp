@@ -8,7 +8,7 @@
 #include "dcm/CDicomException.h"
 #include "display/CImageState.h"
 #include "pixels/Orientation.h"
-#include "tests/display/DisplayFixtures.h"
+#include "tests/support/DisplayFixtures.h"
 #include "tests/support/CRecordingUiServices.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "display/CImageState.h"
 #include "display/CMouseModeModel.h"
 #include "display/CViewInteraction.h"
-#include "tests/display/DisplayFixtures.h"
+#include "tests/support/DisplayFixtures.h"
 #include "tests/support/CRecordingUiServices.h"
 
 // Failures show the outcome, not its bytes.

@@ -17,7 +17,7 @@
 #include "authoring/CPrivateBlockWriter.h"
 #include "display/overlay/CLayoutEngine.h"
 #include "display/overlay/OverlayFields.h"
-#include "tests/display/DisplayFixtures.h"
+#include "tests/support/DisplayFixtures.h"
 #include "tests/overlay/OverlayFixtures.h"
 #include "tests/support/CommaLocale.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "authoring/CPrivateBlockWriter.h"
-#include "tests/display/DisplayFixtures.h"
+#include "tests/support/DisplayFixtures.h"
 
 namespace overlaytest {
 

@@ -1,4 +1,4 @@
-#include "tests/display/DisplayFixtures.h"
+#include "tests/support/DisplayFixtures.h"
 
 #include <algorithm>
 

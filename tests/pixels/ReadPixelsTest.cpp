@@ -6,7 +6,7 @@
 
 #include "dcm/CDicomException.h"
 #include "pixels/ReadPixels.h"
-#include "tests/display/DisplayFixtures.h"
+#include "tests/support/DisplayFixtures.h"
 
 namespace {
 
