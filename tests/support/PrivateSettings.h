@@ -9,14 +9,13 @@
 
 namespace testsupport {
 
-// Call once after the QApplication is made and before any QSettings is opened; keep
-// the returned folder alive for the run.
-inline QTemporaryDir& UsePrivateSettings() {
+// Call once after the QApplication is made and before any QSettings is opened; the
+// folder lives until the program ends.
+inline void UsePrivateSettings() {
     QStandardPaths::setTestModeEnabled(true);
     static QTemporaryDir folder;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
-    return folder;
 }
 
 } // namespace testsupport
