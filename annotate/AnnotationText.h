@@ -1,6 +1,6 @@
 #pragma once
 // Numbers of the annotations, written without regard to the locale ("15.00", never
-// "15,00"). Their 8-bit text becomes a QString through annotate/Text1252.h.
+// "15,00"). Their text becomes a QString through annotate/ProgramText.h.
 
 #include <string>
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "annotate/AnnotationText.h"
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
+#include "dcm/TextCodec.h"
 #include "annotate/archive/CArchive.h"
 
 namespace {
@@ -36,14 +37,12 @@ std::string CTrackText::BoundText(std::string text) {
         const bool feed = end != std::string::npos;
         if (!feed)
             end = text.size();
-        bounded += text.substr(start, std::min(end - start, kMaxLine));
+        bounded += dcm::Utf8Prefix(std::string_view(text).substr(start, end - start), kMaxLine);
         if (feed)
             bounded += '\n';
         start = end + 1;
     }
-    if (bounded.size() > kMaxText)
-        bounded.resize(kMaxText);
-    return bounded;
+    return std::string(dcm::Utf8Prefix(bounded, kMaxText));
 }
 
 QSize CTrackText::Measure(const std::string& text, const QFontMetrics& metrics) {
@@ -51,7 +50,7 @@ QSize CTrackText::Measure(const std::string& text, const QFontMetrics& metrics) 
     for (const std::string& line : SplitLines(text)) {
         if (line.empty())
             continue;
-        width = std::max(width, metrics.horizontalAdvance(FromWindows1252(line)));
+        width = std::max(width, metrics.horizontalAdvance(FromProgramText(line)));
         height += metrics.height();
     }
     return {width, height};
@@ -149,7 +148,7 @@ void CTrackText::SetEditText(std::string text, const CTrackContext& context) {
     const QFontMetrics metrics(context.font);
     int widest = 0;
     for (const std::string& line : SplitLines(m_editText))
-        widest = std::max(widest, metrics.horizontalAdvance(FromWindows1252(line)));
+        widest = std::max(widest, metrics.horizontalAdvance(FromProgramText(line)));
     const int width = std::max(m_editMinWidth, widest + 5);
     if (m_editRect.left + width <= context.viewSize.width())
         m_editRect.right = m_editRect.left + width;
@@ -159,14 +158,10 @@ void CTrackText::ReadEditBox(const QFontMetrics& metrics) {
     std::string text;
     if (!m_editText.empty())
         for (std::string line : SplitLines(m_editText + "\n")) {
-            if (line.size() > kMaxLine)
-                line.resize(kMaxLine);
-            text += line.empty() ? std::string(" ") : line;
+            text += line.empty() ? std::string_view(" ") : dcm::Utf8Prefix(line, kMaxLine);
             text += '\n';
         }
-    if (text.size() > kMaxText)
-        text.resize(kMaxText);
-    m_text = text;
+    m_text = dcm::Utf8Prefix(text, kMaxText);
     m_box = Measure(m_text, metrics);
 }
 
@@ -210,7 +205,7 @@ void CTrackText::Draw(const CDrawContext& context) {
     for (const std::string& line : SplitLines(m_text)) {
         if (line.empty())
             continue;
-        DrawTextAt(painter, {box.left, y}, FromWindows1252(line));
+        DrawTextAt(painter, {box.left, y}, FromProgramText(line));
         y += painter.fontMetrics().height();
     }
     if (m_selected)

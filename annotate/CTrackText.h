@@ -33,7 +33,7 @@ public:
     void Load(CArchive& ar) override;
 
     // While tracking: whether the edit box is open, where, and with what text (lines
-    // separated by line feeds, 8-bit text).
+    // separated by line feeds, the program's UTF-8 text).
     bool IsEditing() const { return m_step == Step::Editing; }
     const CRect& EditRect() const { return m_editRect; }
     const std::string& EditText() const { return m_editText; }

@@ -2,7 +2,7 @@
 // The small reader of the overlay layout text. It is not an XML parser: elements are
 // found by plain string searches, and the built-in layout definition is written for
 // exactly these rules (explicit end tags, double-quoted values, no comments inside a
-// layout). Text stays in the program's 8-bit code page.
+// layout). Text stays in the program's encoding (UTF-8).
 
 #include <string>
 #include <string_view>

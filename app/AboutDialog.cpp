@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "app/StringTable.h"
 
 namespace {
@@ -63,7 +63,7 @@ AboutDialog::AboutDialog(const std::string& softwareRelease, QWidget* parent) : 
     auto* notice = new QLabel(QString::fromLatin1(strings::kAboutNotice), this);
     notice->setObjectName(QStringLiteral("Notice"));
     texts->addWidget(notice);
-    m_release = new QLabel(FromWindows1252(softwareRelease), this);
+    m_release = new QLabel(FromProgramText(softwareRelease), this);
     m_release->setObjectName(QStringLiteral("Release"));
     texts->addWidget(m_release);
     row->addLayout(texts, 1);

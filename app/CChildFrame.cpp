@@ -10,7 +10,7 @@
 #include <cmath>
 #include <set>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "app/CChildFrameHost.h"
 #include "app/CCustomFormatDlg.h"
 #include "app/CQueuedDelivery.h"
@@ -347,7 +347,7 @@ QString CChildFrame::ComputeTitle() const {
     if (!first)
         return windowTitle();
     const dcm::CDicomImage& image = first->image();
-    const QString uid = FromWindows1252(image.GetSeriesInstanceUID());
+    const QString uid = FromProgramText(image.GetSeriesInstanceUID());
     std::string name;
     try {
         name = image.GetPatientName();
@@ -363,7 +363,7 @@ QString CChildFrame::ComputeTitle() const {
         const QDateTime dateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
         when = QLocale::system().toString(dateTime, QLocale::ShortFormat);
     }
-    return FromWindows1252(parts[0]) + QLatin1Char(' ') + FromWindows1252(parts[1]) + QStringLiteral(" (") +
+    return FromProgramText(parts[0]) + QLatin1Char(' ') + FromProgramText(parts[1]) + QStringLiteral(" (") +
            when + QLatin1Char(')');
 }
 

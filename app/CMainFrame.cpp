@@ -3,20 +3,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "annotate/Text1252.h"
+#include <algorithm>
+
+#include "annotate/ProgramText.h"
 #include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
 #include "app/DropDownMenus.h"
@@ -90,6 +97,7 @@ CMainFrame::CMainFrame(CMediaCatalogue& catalogue, UiServices& ui, CMouseModeMod
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QString::fromLatin1(strings::kAppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/pixra.svg")));
+    setAcceptDrops(true);
     m_router = new CCommandRouter(this);
     m_router->SetChainProvider([this](std::vector<CCommandTarget*>& chain) { FillChain(chain); });
 }
@@ -157,8 +165,29 @@ void CMainFrame::CreateMenus() {
     connect(manual, &QAction::triggered, this, &CMainFrame::ShowManual);
     using C = CommandId;
 
+    // The recent sources: one set of actions that both File menus show.
+    for (int i = 0; i < kMaxRecentSources; ++i) {
+        auto* recent = new QAction(this);
+        recent->setObjectName(QStringLiteral("RecentSource%1").arg(i + 1));
+        recent->setVisible(false);
+        connect(recent, &QAction::triggered, this, [this, recent] {
+            if (m_openSources)
+                m_openSources({recent->data().toString()});
+        });
+        m_recentActions.push_back(recent);
+    }
+    m_recentSeparator = new QAction(this);
+    m_recentSeparator->setSeparator(true);
+    m_recentSeparator->setVisible(false);
+    auto addRecent = [this](QMenu* menu) {
+        menu->addActions(m_recentActions);
+        menu->addAction(m_recentSeparator);
+    };
+
     // Menu 128: no series window.
     auto* file128 = new QMenu(tr("&File"), this);
+    addItems(file128, {int(C::FileOpen), int(C::FileOpenSource), kSeparator});
+    addRecent(file128);
     addItems(file128, {int(C::AppExit)});
     auto* view128 = new QMenu(tr("&View"), this);
     addItems(view128, {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace)});
@@ -169,7 +198,9 @@ void CMainFrame::CreateMenus() {
 
     // Menu 130: a series window is open.
     auto* file130 = new QMenu(tr("&File"), this);
-    addItems(file130, {int(C::FileClose), int(C::SaveAs), kSeparator, int(C::AppExit)});
+    addItems(file130, {int(C::FileOpen), int(C::FileOpenSource), int(C::FileClose), int(C::SaveAs), kSeparator});
+    addRecent(file130);
+    addItems(file130, {int(C::AppExit)});
     auto* view130 = new QMenu(tr("&View"), this);
     addItems(view130,
              {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace), int(C::ViewScoutBar),
@@ -248,6 +279,10 @@ void CMainFrame::CreateStatusBar() {
     m_progress = new QProgressBar(statusBar());
     m_progress->setMaximumWidth(160);
     m_progress->setTextVisible(false);
+    m_sourceStatus = new QLabel(statusBar());
+    m_sourceStatus->setObjectName(QStringLiteral("SourceStatus"));
+    m_sourceStatus->hide();
+    statusBar()->addPermanentWidget(m_sourceStatus);
     statusBar()->addPermanentWidget(m_progressText);
     statusBar()->addPermanentWidget(m_progress);
     m_progressText->hide();
@@ -280,7 +315,8 @@ void CMainFrame::CreateWorkspaceBar(const CCreateOptions& options, bool& indexRe
     layout->addWidget(m_tree, 1);
     m_workspaceBar->setWidget(group);
     addDockWidget(Qt::LeftDockWidgetArea, m_workspaceBar);
-    indexRead = m_tree->Create(m_catalogue, options.indexPath, options.indexOptions);
+    m_tree->SetEmptyText(CDicomDirTreeCtrl::NoSourceText());
+    indexRead = options.indexPath.empty() || m_tree->Create(m_catalogue, options.indexPath, options.indexOptions);
 }
 
 void CMainFrame::CreateScoutBar() {
@@ -378,6 +414,52 @@ bool CMainFrame::OnUpdateCommand(CommandId id, CCommandState& state) {
         state.enabled = false;
         return false;
     }
+}
+
+void CMainFrame::SetRecentSources(const QStringList& paths) {
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* action = m_recentActions[i];
+        const bool used = i < paths.size();
+        action->setVisible(used);
+        if (!used)
+            continue;
+        // "&&" keeps an ampersand of the path from becoming a mnemonic.
+        QString shown = QDir::toNativeSeparators(paths[i]);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        action->setData(paths[i]);
+    }
+    m_recentSeparator->setVisible(!paths.isEmpty());
+}
+
+void CMainFrame::SetSourceStatus(const QString& text) {
+    if (!m_sourceStatus)
+        return;
+    m_sourceStatus->setText(text);
+    m_sourceStatus->setVisible(!text.isEmpty());
+}
+
+QString CMainFrame::SourceStatus() const {
+    return m_sourceStatus ? m_sourceStatus->text() : QString();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (m_openSources && !urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty() || !m_openSources)
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has returned: the source that drags waits for no scan.
+    QTimer::singleShot(0, this, [this, paths] { m_openSources(paths); });
 }
 
 void CMainFrame::ShowManual() {

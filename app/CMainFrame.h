@@ -6,7 +6,9 @@
 // by side in the order they were opened until the user moves or sizes one of them.
 //
 // Creating it reads the media index (through the study browser) and shows the medical-use
-// disclaimer; it fails when the index cannot be read.
+// disclaimer; it fails when the index cannot be read. Without an index it starts with an
+// empty study browser. Files and folders dropped onto it, and the recent sources of the
+// File menu, go to whoever opens sources.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -40,6 +42,7 @@ public:
     static bool HasDropDown(CommandId id);
 
     struct CCreateOptions {
+        // Empty: no medium; the study browser starts empty.
         std::filesystem::path indexPath;
         CMediaIndexOptions indexOptions;
         // Offered each command after the main window (the application's commands).
@@ -84,6 +87,17 @@ public:
     // Opens the user manual window.
     void ShowManual();
 
+    // Sources to open: folders, DICOMDIR files, DICOM files, as dropped or chosen.
+    using OpenSources = std::function<void(const QStringList& paths)>;
+    void SetOpenSources(OpenSources open) { m_openSources = std::move(open); }
+    // The recent sources of both File menus, newest first (at most kMaxRecentSources).
+    static constexpr int kMaxRecentSources = 8;
+    void SetRecentSources(const QStringList& paths);
+    QList<QAction*> RecentSourceActions() const { return m_recentActions; }
+    // The state of the open source in the status bar ("Scanning: 12 files"); empty for none.
+    void SetSourceStatus(const QString& text);
+    QString SourceStatus() const;
+
     // CChildFrameHost
     CCommandRouter& Router() override { return *m_router; }
     UiServices& Ui() override { return m_ui; }
@@ -107,6 +121,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -136,6 +152,10 @@ private:
     CGridSplitter* m_scoutGrid = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
+    QLabel* m_sourceStatus = nullptr;
+    OpenSources m_openSources;
+    QList<QAction*> m_recentActions;
+    QAction* m_recentSeparator = nullptr;
     QList<QMenu*> m_menus128;
     QList<QMenu*> m_menus130;
     int m_menuId = 0;

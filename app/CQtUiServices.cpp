@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "app/StringTable.h"
 
 namespace {
@@ -54,7 +54,7 @@ MessageResult ResultOf(int button) {
 } // namespace
 
 MessageResult CQtUiServices::ShowMessage(std::string_view text, MessageIcon icon, MessageButtons buttons) {
-    QMessageBox box(BoxIcon(icon), QString::fromLatin1(strings::kAppTitle), FromWindows1252(text),
+    QMessageBox box(BoxIcon(icon), QString::fromLatin1(strings::kAppTitle), FromProgramText(text),
                     BoxButtons(buttons), m_parent);
     // A message must be read even while a wait cursor is up.
     const bool waiting = QApplication::overrideCursor() != nullptr;

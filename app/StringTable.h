@@ -1,6 +1,6 @@
 #pragma once
 // The application's texts, by their string-table id where they have one, each used
-// exactly as it stands here (Windows-1252 bytes, like every text of the program).
+// exactly as it stands here (UTF-8, like every text of the program).
 
 namespace strings {
 

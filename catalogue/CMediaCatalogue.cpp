@@ -11,6 +11,7 @@
 #include "catalogue/IndexText.h"
 #include "catalogue/MediaPaths.h"
 #include "catalogue/messages.h"
+#include "dcm/TextCodec.h"
 
 namespace {
 
@@ -157,11 +158,11 @@ void CMediaCatalogue::Build(std::string_view rawText, const CMediaIndexOptions& 
         options.formatDateTime ? options.formatDateTime : DateTimeFormatter(FormatDateTimeDefault);
     std::string text = CleanIndexText(std::string(rawText));
     std::string media = TakeElement(text, "Media");
-    m_softwareRelease = ReadAttribute(media, "SoftwareRelease");
+    m_softwareRelease = dcm::Windows1252ToUtf8(ReadAttribute(media, "SoftwareRelease"));
 
     for (std::string patientText; !(patientText = TakeElement(media, "Patient")).empty();) {
         CPatientEntry patient;
-        patient.name = LeadingText(patientText);
+        patient.name = dcm::Windows1252ToUtf8(LeadingText(patientText));
         for (std::string studyText; !(studyText = TakeElement(patientText, "Study")).empty();) {
             CStudyEntry study;
             // Attributes are searched in the whole element, so a study without its own
@@ -169,13 +170,13 @@ void CMediaCatalogue::Build(std::string_view rawText, const CMediaIndexOptions& 
             study.id = ReadAttribute(studyText, "Id");
             study.dateTime =
                 ParseIndexDateTime(ReadAttribute(studyText, "Date"), ReadAttribute(studyText, "Time"));
-            study.label = LeadingText(studyText);
+            study.label = dcm::Windows1252ToUtf8(LeadingText(studyText));
             for (std::string seriesText; !(seriesText = TakeElement(studyText, "Series")).empty();) {
                 CSeriesEntry series;
                 series.id = ReadAttribute(seriesText, "Id");
                 series.dateTime =
                     ParseIndexDateTime(ReadAttribute(seriesText, "Date"), ReadAttribute(seriesText, "Time"));
-                series.label = LeadingText(seriesText);
+                series.label = dcm::Windows1252ToUtf8(LeadingText(seriesText));
                 if (series.label.empty())
                     series.label = format(series.dateTime);
                 for (std::string imageText; !(imageText = TakeElement(seriesText, "Image")).empty();) {

@@ -1,6 +1,7 @@
 #pragma once
 // The media catalogue: patients, their studies, the series of each study and the
-// image files of each series, as plain records owned by value.
+// image files of each series, as plain records owned by value. Names and labels are
+// the program's text (UTF-8).
 
 #include <string>
 #include <vector>

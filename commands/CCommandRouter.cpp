@@ -62,6 +62,8 @@ constexpr CommandText kTexts[] = {
     {CommandId::SaveAs, "Save &As..."},
     {CommandId::OrderBySlice, "Order By Slice"},
     {CommandId::OrderByEcho, "Order By Echo"},
+    {CommandId::FileOpen, "&Open...\tCtrl+O"},
+    {CommandId::FileOpenSource, "Open &Disc or Folder...\tCtrl+Shift+O"},
     {CommandId::FileClose, "&Close"},
     {CommandId::WindowCascade, "&Cascade"},
     {CommandId::WindowAutoArrange, "&Auto Arrange"},
@@ -99,11 +101,12 @@ constexpr CommandId kCheckable[] = {
     CommandId::ViewStatusBar,
 };
 
-// Table 128 of the main window: New, Open, Save, and the editing and pane keys, which
-// nothing carries out (the commands are bound so that the keys do nothing anywhere).
+// Table 128 of the main window: New, Open, Open Disc or Folder, Save, and the editing and
+// pane keys, which nothing carries out (bound so that those keys do nothing anywhere).
 constexpr CAccelerator kTable128[] = {
     {QKeyCombination(Qt::ControlModifier, Qt::Key_N), CommandId::FileNew},
     {QKeyCombination(Qt::ControlModifier, Qt::Key_O), CommandId::FileOpen},
+    {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_O), CommandId::FileOpenSource},
     {QKeyCombination(Qt::ControlModifier, Qt::Key_S), CommandId::FileSave},
     {QKeyCombination(Qt::ControlModifier, Qt::Key_Z), CommandId::EditUndo},
     {QKeyCombination(Qt::AltModifier, Qt::Key_Backspace), CommandId::EditUndo},

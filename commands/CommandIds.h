@@ -82,6 +82,9 @@ enum class CommandId : int {
     SaveAs = 32843,
     OrderBySlice = 32844,
     OrderByEcho = 32845,
+
+    // Sources of the study browser: a disc, a DICOMDIR, any folder.
+    FileOpenSource = 32850,
 };
 
 // Every id, in numeric order: the router makes one action for each.
@@ -132,6 +135,7 @@ inline constexpr std::array kAllCommandIds = {
     CommandId::SaveAs,
     CommandId::OrderBySlice,
     CommandId::OrderByEcho,
+    CommandId::FileOpenSource,
     CommandId::FileNew,
     CommandId::FileOpen,
     CommandId::FileClose,

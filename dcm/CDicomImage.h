@@ -73,6 +73,11 @@ public:
     CWindow GetWindow() const;
 
     // Patient, study, series.
+    // The Specific Character Set (0008,0005) as stored, its terms joined by backslashes;
+    // empty when the image declares none. The descriptive text accessors below (names,
+    // descriptions, comments) return text decoded by it into UTF-8; UIDs and coded
+    // strings that the program compares come as stored.
+    std::string GetSpecificCharacterSet() const;
     std::string GetPatientName() const;
     std::string GetPatientID() const;
     AutomationDate GetPatientBirthDate() const;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "dcm/CDicomBinaryTags.h"
+#include "dcm/CharacterSets.h"
+#include "dcm/DataSetText.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "dcm/CDicomSequence.h"
@@ -209,12 +211,17 @@ std::string CDicomImage::GetPatientName() const {
         const auto* e = Get<CDicomTag_PN>(*this, t::PatientName);
         if (!e || e->Values().empty())
             throw CDicomException("image with no PATIENT_NAME tag");
-        return Joined<CDicomTag_PN>(*this, t::PatientName, "");
+        return DecodePersonName(Joined<CDicomTag_PN>(*this, t::PatientName, ""), GetSpecificCharacterSet());
     });
 }
 std::string CDicomImage::GetPatientID() const {
-    return Once(m_cache->patientID,
-                [&] { return Required<CDicomTag_LO>(*this, t::PatientID, "image with no PATIENT_ID tag"); });
+    return Once(m_cache->patientID, [&] {
+        return DecodeText(Required<CDicomTag_LO>(*this, t::PatientID, "image with no PATIENT_ID tag"),
+                          GetSpecificCharacterSet());
+    });
+}
+std::string CDicomImage::GetSpecificCharacterSet() const {
+    return Once(m_cache->specificCharacterSet, [&] { return DeclaredCharacterSet(*this); });
 }
 AutomationDate CDicomImage::GetPatientBirthDate() const {
     return Once(m_cache->patientBirthDate, [&] {
@@ -304,7 +311,8 @@ AutomationDate CDicomImage::GetSeriesDateTime() const {
 
 #define PIXRA_TEXT_ACCESSOR(NAME, SLOT, CLASS, TAG)                                                          \
     std::string CDicomImage::NAME() const {                                                                  \
-        return Once(m_cache->SLOT, [&] { return First<CLASS>(*this, TAG).value_or(""); });                   \
+        return Once(m_cache->SLOT,                                                                           \
+                    [&] { return DecodeText(First<CLASS>(*this, TAG).value_or(""), GetSpecificCharacterSet()); }); \
     }
 PIXRA_TEXT_ACCESSOR(GetStudyDescription, studyDescription, CDicomTag_LO, t::StudyDescription)
 PIXRA_TEXT_ACCESSOR(GetProtocolName, protocolName, CDicomTag_LO, t::ProtocolName)
@@ -320,17 +328,25 @@ PIXRA_TEXT_ACCESSOR(GetLaterality, laterality, CDicomTag_CS, t::Laterality)
 
 std::string CDicomImage::GetReferringPhysicianName() const {
     return Once(m_cache->referringPhysicianName,
-                [&] { return Joined<CDicomTag_PN>(*this, t::ReferringPhysician, ""); });
+                [&] {
+                    return DecodePersonName(Joined<CDicomTag_PN>(*this, t::ReferringPhysician, ""),
+                                            GetSpecificCharacterSet());
+                });
 }
 std::string CDicomImage::GetAdmittingDiagnosesDescription() const {
     return Once(m_cache->admittingDiagnoses,
-                [&] { return Joined<CDicomTag_LO>(*this, t::AdmittingDiagnoses, " "); });
+                [&] {
+                    return DecodeText(Joined<CDicomTag_LO>(*this, t::AdmittingDiagnoses, " "),
+                                      GetSpecificCharacterSet());
+                });
 }
 std::string CDicomImage::GetAdditionalPatientHistory() const {
-    return Once(m_cache->additionalPatientHistory, [&] { return LongText(*this, t::PatientHistory); });
+    return Once(m_cache->additionalPatientHistory,
+                [&] { return DecodeText(LongText(*this, t::PatientHistory), GetSpecificCharacterSet()); });
 }
 std::string CDicomImage::GetImageComments() const {
-    return Once(m_cache->imageComments, [&] { return LongText(*this, t::ImageComments); });
+    return Once(m_cache->imageComments,
+                [&] { return DecodeText(LongText(*this, t::ImageComments), GetSpecificCharacterSet()); });
 }
 
 void CDicomImage::GetImageType(std::vector<std::string>& types) const {

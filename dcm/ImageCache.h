@@ -24,7 +24,7 @@ struct CDicomImage::Cache {
     std::optional<std::string> patientName, patientID, patientSex, seriesInstanceUID, studyDescription,
         protocolName, sequenceName, stationName, institutionName, institutionalDepartmentName,
         bodyPartExamined, contrastBolusAgent, deviceSerialNumber, laterality, referringPhysicianName,
-        admittingDiagnoses, additionalPatientHistory, imageComments;
+        admittingDiagnoses, additionalPatientHistory, imageComments, specificCharacterSet;
     std::optional<AutomationDate> patientBirthDate, studyDate, seriesDate, seriesTime, seriesDateTime;
     std::optional<std::vector<std::string>> imageType;
     std::optional<std::vector<std::pair<std::string, std::string>>> referencedImages;

@@ -105,7 +105,7 @@ public:
             out = Variant::WideString(std::move(text));
             return true;
         }
-        auto converted = Variant::FromText(type, Utf16ToWindows1252(text));
+        auto converted = Variant::FromText(type, Utf16ToUtf8(text));
         if (!converted)
             return false;
         out = std::move(*converted);
@@ -220,7 +220,7 @@ void DecodePrivateAttributes(std::span<const std::uint8_t> block, PrivateAttribu
         Variant value;
         if (!decoder.ReadString(name) || !decoder.ReadVariant(value, 0))
             return;
-        set.insert_or_assign(Utf16ToWindows1252(name), std::move(value));
+        set.insert_or_assign(Utf16ToUtf8(name), std::move(value));
     }
     // The closing magic follows; nothing depends on it once the pairs are read.
 }

@@ -152,7 +152,7 @@ Variant Variant::Bool(bool v) {
 Variant Variant::String(std::string v) {
     Variant variant;
     variant.type = VT_BSTR;
-    variant.wide = Windows1252ToUtf16(v);
+    variant.wide = Utf8ToUtf16(v);
     variant.text = std::move(v);
     return variant;
 }
@@ -160,7 +160,7 @@ Variant Variant::String(std::string v) {
 Variant Variant::WideString(std::u16string v) {
     Variant variant;
     variant.type = VT_BSTR;
-    variant.text = Utf16ToWindows1252(v);
+    variant.text = Utf16ToUtf8(v);
     variant.wide = std::move(v);
     return variant;
 }

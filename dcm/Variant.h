@@ -30,9 +30,9 @@ struct VariantBounds {
 // An automation variant. Scalars keep their data bytes exactly as stored (little
 // endian), because the image accessors read them "as they are" whatever the type.
 //
-// - VT_BSTR: `wide` holds the UTF-16 code units as stored and `text` their 8-bit
-//   (Windows-1252) form. Stored annotations carry bytes in the code units, so
-//   they must be read from `wide`: not every unit survives the 8-bit form.
+// - VT_BSTR: `wide` holds the UTF-16 code units as stored and `text` their UTF-8
+//   form. Stored annotations carry bytes in the code units, so they must be read
+//   from `wide`: a lone surrogate does not survive the UTF-8 form.
 // - VT_DECIMAL: `text` holds the value as a plain decimal number.
 // - VT_I8, VT_UI8: `data` holds the 8 bytes of the value.
 // - VT_DISPATCH, VT_UNKNOWN (object references): `data` holds the 16 bytes of the
@@ -47,7 +47,7 @@ struct VariantBounds {
 struct Variant {
     std::uint16_t type = VT_EMPTY;
     std::vector<std::uint8_t> data;    // scalar payload
-    std::string text;                  // VT_BSTR, 8-bit (Windows-1252); VT_DECIMAL
+    std::string text;                  // VT_BSTR, UTF-8; VT_DECIMAL
     std::vector<VariantBounds> bounds; // arrays: one per dimension
     std::vector<Variant> elements;     // arrays of strings, variants and objects: every element, in order
     std::u16string wide;               // VT_BSTR as stored

@@ -13,7 +13,7 @@ class UiServices {
 public:
     virtual ~UiServices() = default;
 
-    // Shows `text` (8-bit, Windows-1252) modally and answers the button pressed.
+    // Shows `text` (the program's UTF-8) modally and answers the button pressed.
     virtual MessageResult ShowMessage(std::string_view text, MessageIcon icon, MessageButtons buttons) = 0;
     virtual void Beep() = 0;
     // Nested: the cursor comes back when every begin has had its end.

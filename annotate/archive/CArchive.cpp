@@ -72,8 +72,7 @@ std::uint32_t CArchive::ReadCheckedU32(std::size_t elementSize) {
     return count;
 }
 
-void CArchive::WriteString(std::string_view text) {
-    const std::size_t length = text.size();
+void CArchive::WriteLength(std::size_t length) {
     if (length < 0xFF) {
         m_bytes.WriteU8(static_cast<std::uint8_t>(length));
     } else if (length < 0xFFFE) {
@@ -84,7 +83,23 @@ void CArchive::WriteString(std::string_view text) {
         m_bytes.WriteU16(0xFFFF);
         m_bytes.WriteU32(static_cast<std::uint32_t>(length));
     }
-    m_bytes.WriteBytes({reinterpret_cast<const std::uint8_t*>(text.data()), length});
+}
+
+void CArchive::WriteString(std::string_view text) {
+    // The 8-bit form (Windows-1252) as archives have always held, unless a character
+    // needs the wide form: a note in another script is kept, not turned into '?'.
+    if (dcm::FitsWindows1252(text)) {
+        const std::string bytes = dcm::Utf8ToWindows1252(text);
+        WriteLength(bytes.size());
+        m_bytes.WriteBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        return;
+    }
+    const std::u16string units = dcm::Utf8ToUtf16(text);
+    m_bytes.WriteU8(0xFF);
+    m_bytes.WriteU16(0xFFFE);
+    WriteLength(units.size());
+    for (const char16_t unit : units)
+        m_bytes.WriteU16(static_cast<std::uint16_t>(unit));
 }
 
 std::string CArchive::ReadString() {
@@ -111,11 +126,11 @@ std::string CArchive::ReadString() {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     m_bytes.ReadBytes(bytes);
     if (!wide)
-        return std::string(bytes.begin(), bytes.end());
+        return dcm::Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::u16string units(static_cast<std::size_t>(length), u'\0');
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    return dcm::Utf16ToWindows1252(units);
+    return dcm::Utf16ToUtf8(units);
 }
 
 std::uint32_t CArchive::NextIndex() {

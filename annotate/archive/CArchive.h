@@ -49,8 +49,9 @@ public:
     // A DWORD count checked the same way.
     std::uint32_t ReadCheckedU32(std::size_t elementSize);
 
-    // Single-byte strings with the framework's length prefix. Reading also accepts
-    // the wide form (0xFF 0xFFFE prefix), turned into 8-bit text.
+    // Strings (the program's UTF-8) with the framework's length prefix: single-byte
+    // Windows-1252 when every character has a byte there, else the wide form (0xFF
+    // 0xFFFE prefix, UTF-16). Reading accepts both.
     void WriteString(std::string_view text);
     std::string ReadString();
 
@@ -65,6 +66,7 @@ public:
     }
 
 private:
+    void WriteLength(std::size_t length);
     std::uint32_t NextIndex();
     const CRuntimeClass& ReadNewClass();
 

@@ -2,13 +2,16 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "annotate/Text1252.h"
+#include <map>
+
+#include "annotate/ProgramText.h"
 #include "display/UiServices.h"
 
 namespace {
@@ -83,7 +86,7 @@ bool CDicomDirTreeCtrl::Create(CMediaCatalogue& catalogue, const std::filesystem
 QTreeWidgetItem* CDicomDirTreeCtrl::AddNode(QTreeWidgetItem* parent, NodeKind kind,
                                             const std::string& label) {
     auto* item = parent ? new QTreeWidgetItem(parent, kind) : new QTreeWidgetItem(this, kind);
-    item->setText(0, FromWindows1252(label));
+    item->setText(0, FromProgramText(label));
     item->setIcon(0, NodeIcon(kind));
     item->setForeground(0, kLabelBlue);
     if (kind == kPatientNode) {
@@ -96,29 +99,104 @@ QTreeWidgetItem* CDicomDirTreeCtrl::AddNode(QTreeWidgetItem* parent, NodeKind ki
 
 void CDicomDirTreeCtrl::BuildTree(const CMediaCatalogue& catalogue) {
     clear();
-    for (const CPatientEntry& patient : catalogue.Patients()) {
-        QTreeWidgetItem* patientNode = AddNode(nullptr, kPatientNode, patient.name);
-        for (const CStudyEntry& study : patient.studies) {
-            QTreeWidgetItem* studyNode = AddNode(patientNode, kStudyNode, study.label);
-            for (const CSeriesEntry& series : study.series) {
-                QTreeWidgetItem* seriesNode = AddNode(studyNode, kSeriesNode, series.label);
-                const std::string first = series.images.empty() ? std::string() : series.images.front().path;
-                seriesNode->setData(0, kFirstImagePathRole, QString::fromStdString(first));
-            }
+    UpdateTree(catalogue);
+}
+
+QTreeWidgetItem* CDicomDirTreeCtrl::NodeAt(QTreeWidgetItem* parent, int index, NodeKind kind,
+                                           const std::string& key, const std::string& label) {
+    const QByteArray wanted = QByteArray::fromStdString(key);
+    const int count = parent ? parent->childCount() : topLevelItemCount();
+    auto childAt = [&](int i) { return parent ? parent->child(i) : topLevelItem(i); };
+    // Entries only ever join the catalogue, so a row already shown sits at `index` or later.
+    for (int i = index; i < count; ++i) {
+        QTreeWidgetItem* item = childAt(i);
+        if (item->type() != kind || item->data(0, kKeyRole).toByteArray() != wanted)
+            continue;
+        if (i != index) {
+            QTreeWidgetItem* moved = parent ? parent->takeChild(i) : takeTopLevelItem(i);
+            if (parent)
+                parent->insertChild(index, moved);
+            else
+                insertTopLevelItem(index, moved);
         }
-        // Only the patients show at first; expanding one shows its studies collapsed.
-        patientNode->setExpanded(false);
+        item->setText(0, FromProgramText(label));
+        return item;
     }
+    QTreeWidgetItem* item = AddNode(parent, kind, label);
+    item->setData(0, kKeyRole, wanted);
+    const int at = parent ? parent->indexOfChild(item) : indexOfTopLevelItem(item);
+    if (at != index) {
+        QTreeWidgetItem* moved = parent ? parent->takeChild(at) : takeTopLevelItem(at);
+        if (parent)
+            parent->insertChild(index, moved);
+        else
+            insertTopLevelItem(index, moved);
+    }
+    return item;
+}
+
+void CDicomDirTreeCtrl::UpdateTree(const CMediaCatalogue& catalogue) {
+    const bool wasEmpty = topLevelItemCount() == 0;
+    int patientIndex = 0;
+    std::map<std::string, int> namesSeen;
+    for (const CPatientEntry& patient : catalogue.Patients()) {
+        // Two patients may share a name: the second of that name is another row.
+        const int occurrence = namesSeen[patient.name]++;
+        QTreeWidgetItem* patientNode = NodeAt(nullptr, patientIndex++, kPatientNode,
+                                              patient.name + '\n' + std::to_string(occurrence), patient.name);
+        int studyIndex = 0;
+        for (const CStudyEntry& study : patient.studies) {
+            QTreeWidgetItem* studyNode =
+                NodeAt(patientNode, studyIndex++, kStudyNode, study.id + '\n' + study.label, study.label);
+            int seriesIndex = 0;
+            for (const CSeriesEntry& series : study.series) {
+                QTreeWidgetItem* seriesNode =
+                    NodeAt(studyNode, seriesIndex++, kSeriesNode, series.id + '\n' + series.label, series.label);
+                const std::string first = series.images.empty() ? std::string() : series.images.front().path;
+                // Bytes, not text: a file name need not be valid UTF-8.
+                seriesNode->setData(0, kFirstImagePathRole, QByteArray::fromStdString(first));
+            }
+            while (studyNode->childCount() > seriesIndex)
+                delete studyNode->takeChild(seriesIndex);
+        }
+        while (patientNode->childCount() > studyIndex)
+            delete patientNode->takeChild(studyIndex);
+    }
+    // Rows the catalogue no longer has where they stand (a namesake placed before them).
+    while (topLevelItemCount() > patientIndex)
+        delete takeTopLevelItem(patientIndex);
     // Enter or Space right after start-up act on the first row.
-    if (QTreeWidgetItem* first = topLevelItem(0))
-        selectionModel()->setCurrentIndex(indexFromItem(first), QItemSelectionModel::NoUpdate);
+    if (wasEmpty)
+        if (QTreeWidgetItem* first = topLevelItem(0))
+            selectionModel()->setCurrentIndex(indexFromItem(first), QItemSelectionModel::NoUpdate);
+    viewport()->update();
+}
+
+QString CDicomDirTreeCtrl::NoSourceText() {
+    return tr("No disc or folder is open.\n\nOpen one with File > Open Disc or Folder (Ctrl+Shift+O), "
+              "or drop it here.");
+}
+
+void CDicomDirTreeCtrl::SetEmptyText(const QString& text) {
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void CDicomDirTreeCtrl::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || m_emptyText.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+                     m_emptyText);
 }
 
 void CDicomDirTreeCtrl::OpenNode(QTreeWidgetItem* item) {
     if (!item)
         return;
     if (item->type() == kSeriesNode) {
-        const std::string path = item->data(0, kFirstImagePathRole).toString().toStdString();
+        const std::string path = item->data(0, kFirstImagePathRole).toByteArray().toStdString();
         if (!path.empty() && m_openDocument) {
             const CWaitCursor wait(m_ui);
             m_openDocument(path);

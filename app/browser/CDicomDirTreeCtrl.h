@@ -1,8 +1,10 @@
 #pragma once
-// The study browser: the tree of patients, studies and series of the medium, in the
-// Workspace bar. Creating it reads the media index into the catalogue; the tree is built
-// once from the catalogue and afterwards only expands, collapses and selects. Opening a
-// series row hands the path of the series' first image to whoever opens documents.
+// The study browser: the tree of patients, studies and series of the open source (a
+// medium, a DICOMDIR, a folder), in the Workspace bar. Creating it reads the media index
+// into the catalogue; the tree is built from the catalogue, grown in place while a folder
+// scan finds more, and otherwise only expands, collapses and selects. Opening a series
+// row hands the path of the series' first image to whoever opens documents. With no
+// source it says how to open one.
 //
 // Rows: patients (bold) under an invisible root, their studies, the studies' series;
 // patients start collapsed. Labels are blue unless selected. Enter, Space and a double
@@ -24,6 +26,8 @@ class CDicomDirTreeCtrl final : public QTreeWidget {
 public:
     enum NodeKind { kPatientNode = QTreeWidgetItem::UserType + 1, kStudyNode, kSeriesNode };
     static constexpr int kFirstImagePathRole = Qt::UserRole + 1;
+    // What matches a row to its catalogue entry when the tree is grown in place.
+    static constexpr int kKeyRole = Qt::UserRole + 2;
     static constexpr int kControlId = 101;
 
     using OpenDocument = std::function<void(const std::string& firstImagePath)>;
@@ -37,6 +41,14 @@ public:
                               const CMediaIndexOptions& options);
     // Builds the rows from a catalogue that is already read.
     void BuildTree(const CMediaCatalogue& catalogue);
+    // Brings the rows in line with a catalogue that has grown: new rows are inserted where
+    // the catalogue has them; rows already shown keep their expansion and selection.
+    void UpdateTree(const CMediaCatalogue& catalogue);
+    // What the empty tree says when no source is open.
+    static QString NoSourceText();
+    // The text shown while the tree is empty; empty for none.
+    void SetEmptyText(const QString& text);
+    const QString& EmptyText() const { return m_emptyText; }
 
     void SetOpenDocument(OpenDocument open) { m_openDocument = std::move(open); }
 
@@ -50,14 +62,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnCollapsed(QTreeWidgetItem* item);
     void OnExpanded(QTreeWidgetItem* item);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, NodeKind kind, const std::string& label);
+    QTreeWidgetItem* NodeAt(QTreeWidgetItem* parent, int index, NodeKind kind, const std::string& key,
+                            const std::string& label);
 
     UiServices& m_ui;
     OpenDocument m_openDocument;
+    QString m_emptyText;
     // Wheel movement not yet worth a whole notch (touchpads send small steps).
     int m_wheelRemainder = 0;
     // A double click that ends a click on an expansion box is not an Open; it is

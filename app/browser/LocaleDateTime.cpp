@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "catalogue/messages.h"
 
 namespace {
@@ -30,5 +30,5 @@ std::string FormatDateTimeLocale(const dcm::AutomationDate& dateTime, const QLoc
     QString text = locale.toString(date, QLocale::ShortFormat);
     if (time != QTime(0, 0))
         text += QLatin1Char(' ') + locale.toString(time, TimeFormatWithSeconds(locale));
-    return ToWindows1252(text);
+    return ToProgramText(text);
 }

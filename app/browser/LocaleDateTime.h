@@ -8,6 +8,6 @@
 
 #include "dcm/AutomationDate.h"
 
-// "Invalid DateTime" for an invalid date-time. Windows-1252 text, like every label.
+// "Invalid DateTime" for an invalid date-time. UTF-8 text, like every label.
 std::string FormatDateTimeLocale(const dcm::AutomationDate& dateTime,
                                  const QLocale& locale = QLocale::system());

@@ -44,7 +44,7 @@ public:
     int LevelCap() const { return m_levelCap; }
     int CurrentLevel() const { return m_currentLevel; }
     int LayoutCount() const { return static_cast<int>(m_levels.size()); }
-    // The text of a field (Windows-1252); empty without an image or a display state.
+    // The text of a field (UTF-8); empty without an image or a display state.
     std::string GetFieldValue(std::string_view field) const;
 
     // The parts of the level choice, for the host's tests and tools.

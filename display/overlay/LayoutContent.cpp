@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "annotate/HaloText.h"
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
+#include "dcm/TextCodec.h"
 #include "display/CImageState.h"
 #include "display/overlay/CLayoutEngine.h"
 #include "display/overlay/LabelTable.h"
@@ -60,7 +61,7 @@ CLayoutEngine::Bounds CLayoutEngine::RenderBox(const CLayoutBox& box, QPainter* 
 }
 
 void CLayoutEngine::RenderText(const std::string& text, Context& context, std::int64_t& lineHeight) const {
-    const QString shown = FromWindows1252(text);
+    const QString shown = FromProgramText(text);
     const QFontMetrics metrics(context.font);
     const int width = metrics.horizontalAdvance(shown);
     const int height = metrics.height();
@@ -135,8 +136,8 @@ std::int64_t CLayoutEngine::RenderContent(const std::vector<CLayoutNode>& nodes,
             break;
         case LayoutNodeKind::Dicom: {
             std::string value = GetFieldValue(node.text);
-            if (node.number > 0 && static_cast<std::size_t>(node.number) < value.size()) {
-                value.resize(static_cast<std::size_t>(node.number));
+            if (node.number > 0 && static_cast<std::size_t>(node.number) < dcm::Utf8Length(value)) {
+                value = std::string(dcm::Utf8Prefix(value, static_cast<std::size_t>(node.number)));
                 value += '.';
             }
             RenderText(value, context, lineHeight);
@@ -195,7 +196,7 @@ int CLayoutEngine::MaxLabelWidth(const std::vector<CLayoutNode>& nodes, const QF
             widest = std::max(widest, MaxLabelWidth(node.children, font));
         else if (node.kind == LayoutNodeKind::Label)
             widest = std::max(widest,
-                              QFontMetrics(font).horizontalAdvance(FromWindows1252(LookupLabel(node.text))));
+                              QFontMetrics(font).horizontalAdvance(FromProgramText(LookupLabel(node.text))));
     }
     return widest;
 }

@@ -10,10 +10,11 @@
 #include <unordered_map>
 
 #include "annotate/LayoutReader.h"
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "dcm/Tag.h"
+#include "dcm/TextCodec.h"
 #include "display/CImageState.h"
 #include "display/overlay/CLayoutHost.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = 99;
 constexpr std::size_t kMaxInstitutionLength = 30;
-constexpr char kDegreeSign = '\xB0'; // in Windows-1252
+constexpr std::string_view kDegreeSign = "\u00B0";
 
 struct CFieldSource {
     const dcm::CDicomImage& image;
@@ -57,7 +58,7 @@ std::string LocaleDate(const dcm::AutomationDate& date) {
     dcm::DateTimeParts parts;
     if (!HasDate(date) || !date.ToParts(parts))
         return {};
-    return ToWindows1252(
+    return ToProgramText(
         QLocale::system().toString(QDate(parts.year, parts.month, parts.day), QLocale::ShortFormat));
 }
 
@@ -75,7 +76,7 @@ std::string SeriesTime(const dcm::CDicomImage& image) {
     // Hours and minutes only: some short formats carry the seconds, which go with the
     // separator before them.
     const QString format = WithoutSeconds(QLocale::system().timeFormat(QLocale::ShortFormat));
-    return ToWindows1252(QLocale::system().toString(QTime(parts.hour, parts.minute), format));
+    return ToProgramText(QLocale::system().toString(QTime(parts.hour, parts.minute), format));
 }
 
 int Year(const dcm::AutomationDate& date) {
@@ -84,10 +85,8 @@ int Year(const dcm::AutomationDate& date) {
     return parts.year;
 }
 
-std::string Cut(std::string text, std::size_t length) {
-    if (text.size() > length)
-        text.resize(length);
-    return text;
+std::string Cut(const std::string& text, std::size_t characters) {
+    return std::string(dcm::Utf8Prefix(text, characters));
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -169,7 +168,7 @@ std::string BedRotation(const dcm::CDicomImage& image) {
     const float rotation = image.GetBedRotation();
     if (rotation == 361.0f || !std::isfinite(rotation))
         return {};
-    return Fixed(rotation, 0) + kDegreeSign;
+    return Fixed(rotation, 0) + std::string(kDegreeSign);
 }
 
 std::string SliceLocation(const dcm::CDicomImage& image) {

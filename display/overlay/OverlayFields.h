@@ -1,7 +1,7 @@
 #pragma once
 // The overlay's field table: a field name of the layout ("Patient_Name", "Echoes",
 // "Position_Indicator_Top_First" ...) turned into the text shown, from the cell's
-// image and its display state. Text is Windows-1252; numbers never go through the C
+// image and its display state. Text is UTF-8; numbers never go through the C
 // library's locale; dates and the series time use the system locale's short formats.
 
 #include <QRect>

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "resources/ResourceTable.h"
 
 namespace {
@@ -29,7 +29,7 @@ bool AddFace(const QString& path, QString* error) {
 }
 
 QString FamilyOf(std::string_view face) {
-    const QString name = FromWindows1252(face);
+    const QString name = FromProgramText(face);
     const QString substitute = QFont::substitute(name);
     return substitute.isEmpty() ? name : substitute;
 }

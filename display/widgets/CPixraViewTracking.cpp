@@ -6,7 +6,7 @@
 #include "annotate/CTrackArrow.h"
 #include "annotate/CTrackLine.h"
 #include "annotate/CTrackText.h"
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/overlay/OverlayFonts.h"
@@ -127,7 +127,7 @@ void CPixraView::SyncEditBox() {
         // A stored note shows its text in the box while it is edited.
         m_edit = new CTrackEdit(this);
         m_edit->setFont(AnnotationFont());
-        m_edit->setPlainText(FromWindows1252(note->EditText()));
+        m_edit->setPlainText(FromProgramText(note->EditText()));
         m_edit->moveCursor(QTextCursor::End);
         connect(m_edit, &QPlainTextEdit::textChanged, this, &CPixraView::EditTextChanged);
         connect(m_edit, &CTrackEdit::enterPressed, this,
@@ -147,7 +147,7 @@ void CPixraView::EditTextChanged() {
     CTrackText* note = EditedNote();
     if (!note || !m_edit)
         return;
-    note->SetEditText(ToWindows1252(m_edit->toPlainText()), CTrackContext{*this, AnnotationFont(), size()});
+    note->SetEditText(ToProgramText(m_edit->toPlainText()), CTrackContext{*this, AnnotationFont(), size()});
     SyncEditBox();
 }
 

@@ -13,9 +13,12 @@
 #include <locale>
 #include <sstream>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomTagStream.h"
+#include "dcm/CDicomTextTags.h"
+#include "dcm/CharacterSets.h"
+#include "dcm/DataSetText.h"
 #include "dcm/Tag.h"
 
 namespace {
@@ -47,6 +50,7 @@ std::vector<CPropertyRow> PropertyRows(const dcm::CDicomTagStream& dataSet,
                                        const dcm::CDicomDictionary& dictionary) {
     std::vector<CPropertyRow> rows;
     rows.reserve(dataSet.GetCount());
+    const std::string charset = dcm::DeclaredCharacterSet(dataSet);
     for (std::size_t i = 0; i < dataSet.GetCount(); ++i) {
         const auto [tag, element] = dataSet.GetAt(i);
         const dcm::CDicomDictEntry* entry = dictionary.Find(tag);
@@ -58,7 +62,9 @@ std::vector<CPropertyRow> PropertyRows(const dcm::CDicomTagStream& dataSet,
             std::ostringstream text;
             text.imbue(std::locale::classic());
             element->Print(text, true, &dictionary);
-            row.value = text.str();
+            row.value = dynamic_cast<const dcm::CDicomTag_PN*>(element) != nullptr
+                            ? dcm::DecodePersonName(text.str(), charset)
+                            : dcm::DecodeText(text.str(), charset);
         }
         rows.push_back(std::move(row));
     }
@@ -93,7 +99,7 @@ CPropertiesDlg::CPropertiesDlg(const dcm::CDicomTagStream& dataSet, const dcm::C
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(m_rows.size()));
     for (const CPropertyRow& row : m_rows) {
-        auto* item = new QTreeWidgetItem({FromWindows1252(row.name), FromWindows1252(row.value)});
+        auto* item = new QTreeWidgetItem({FromProgramText(row.name), FromProgramText(row.value)});
         item->setData(0, kTagRole, TagText(row.tag));
         item->setToolTip(0, TagText(row.tag));
         items.push_back(item);

@@ -20,7 +20,7 @@ class CDicomDictionary;
 class CDicomTagStream;
 } // namespace dcm
 
-// One row of the list (8-bit text as the toolkit holds it).
+// One row of the list (UTF-8, values decoded by the data set's character set).
 struct CPropertyRow {
     std::uint32_t tag = 0;
     std::string name;

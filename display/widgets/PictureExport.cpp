@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/CSeriesImage.h"
@@ -111,7 +111,7 @@ std::optional<QString> AskSavePath(QWidget* parent, UiServices& ui, const CSaveD
             return path;
         const QString question =
             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName());
-        if (ui.ShowMessage(ToWindows1252(question), MessageIcon::Warning, MessageButtons::YesNo) ==
+        if (ui.ShowMessage(ToProgramText(question), MessageIcon::Warning, MessageButtons::YesNo) ==
             MessageResult::Yes)
             return path;
         proposed = path;

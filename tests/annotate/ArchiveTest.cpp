@@ -67,7 +67,7 @@ const RoundTripCase kTrackObjects[] = {
      }},
     {"text",
      [] {
-         return std::make_unique<CTrackText>(CDoublePoint{7, 8}, "Left\nside \xB0\n");
+         return std::make_unique<CTrackText>(CDoublePoint{7, 8}, "Left\nside \u00B0\n");
      }},
     {"rect",
      [] {
@@ -340,9 +340,23 @@ TEST(StoredAnnotations, WideAndLongStringFormsAreRead) {
     writer.WriteString(longText);
     b.insert(b.end(), writer.Output().begin(), writer.Output().end());
     CArchive ar(b);
-    EXPECT_EQ(ar.ReadString(), "H\xB0");
+    EXPECT_EQ(ar.ReadString(), "H\u00B0");
     EXPECT_EQ(ar.ReadString(), longText);
     EXPECT_EQ(writer.Output()[0], 0xFF);
+}
+
+TEST(StoredAnnotations, TextKeepsTheNarrowFormAndTakesTheWideOneOnlyWhenNeeded) {
+    CArchive writer;
+    writer.WriteString("37\u00B0 \u20AC");
+    writer.WriteString("\u5c71\u7530");
+    const std::vector<std::uint8_t> narrow = {5, '3', '7', 0xB0, ' ', 0x80};
+    ASSERT_GE(writer.Output().size(), narrow.size());
+    EXPECT_TRUE(std::equal(narrow.begin(), narrow.end(), writer.Output().begin()));
+    const std::vector<std::uint8_t> wide = {0xFF, 0xFE, 0xFF, 2, 0x71, 0x5C, 0x30, 0x75};
+    EXPECT_TRUE(std::equal(wide.begin(), wide.end(), writer.Output().begin() + 6));
+    CArchive reader(writer.Output());
+    EXPECT_EQ(reader.ReadString(), "37\u00B0 \u20AC");
+    EXPECT_EQ(reader.ReadString(), "\u5c71\u7530");
 }
 
 TEST(StoredAnnotations, NotesAreBoundedWhenLoaded) {

@@ -31,6 +31,8 @@ public:
     CTestMedium();
     std::filesystem::path Index() const { return m_medium / "VIEWER" / "PIXRA.XML"; }
     const std::filesystem::path& Root() const { return m_medium; }
+    // The plain DICOM files the medium was made from, one folder per series.
+    std::filesystem::path SourceFolder() const { return m_dir.Path() / "sources"; }
     // The source files of each series (the medium holds copies under other names).
     const std::vector<std::filesystem::path>& Series(char name) const;
     // The medium's copy of a series' n-th image, as the catalogue lists it.

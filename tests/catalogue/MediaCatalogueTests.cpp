@@ -134,7 +134,7 @@ TEST(MediaCatalogue, EntitiesAreUndoneBeforeTheTextIsTakenApart) {
                                 "<Patient>C&lt;D</Patient><Patient>37\xC2\xB0</Patient></Media>");
     EXPECT_EQ(catalogue.SoftwareRelease(), "1 & 2");
     // An escaped "<" is markup again and cuts the name.
-    EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"37\xB0", "A&lt;B", "C"}));
+    EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"37\u00B0", "A&lt;B", "C"}));
 }
 
 TEST(MediaCatalogue, ImagePathsFollowTheMediaLayout) {

@@ -146,19 +146,17 @@ TEST(DecodePrivateAttributes, ANullNameBecomesTheEmptyName) {
     EXPECT_EQ(set.at("").DataInt32(), 5);
 }
 
-TEST(DecodePrivateAttributes, ConvertsNamesToWindows1252) {
+TEST(DecodePrivateAttributes, ConvertsNamesToUtf8) {
     const struct {
         const char* label;
         std::u16string name;
         std::string expected;
     } kCases[] = {
-        {"Latin-1 letters", u"Gr\u00f6\u00dfe",
-         "Gr\xF6\xDF"
-         "e"},
-        {"euro sign", u"\u20AC", "\x80"},
-        {"outside the code page", u"A\u0100B", "A?B"},
-        {"a surrogate pair is one character", u"x\U0001F600y", "x?y"},
-        {"a lone surrogate", u"x\xD800y", "x?y"},
+        {"Latin-1 letters", u"Gr\u00f6\u00dfe", "Gr\u00f6\u00dfe"},
+        {"euro sign", u"\u20AC", "\u20AC"},
+        {"outside the code page", u"A\u0100B", "A\u0100B"},
+        {"a surrogate pair is one character", u"x\U0001F600y", "x\U0001F600y"},
+        {"a lone surrogate", u"x\xD800y", "x\uFFFDy"},
     };
     for (const auto& c : kCases) {
         const PrivateAttributeSet set = Decode(CPrivateBlockWriter().Add(c.name, Variant::Int32(1)).Finish());
@@ -512,6 +510,44 @@ TEST(TextCodec, ConvertsWindows1252ToUtf8) {
     EXPECT_EQ(Windows1252ToUtf8("caf\xE9"), "caf\xC3\xA9"); // e acute
     EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xC2\x81");       // unassigned byte
     EXPECT_EQ(Windows1252ToUtf8("\x9F"), "\xC5\xB8");       // Y diaeresis
+}
+
+TEST(TextCodec, Utf8ReadsInvalidBytesAsWindows1252) {
+    const struct {
+        const char* label;
+        std::string utf8;
+        std::u16string wide;
+        std::size_t characters;
+    } kCases[] = {
+        {"plain", "abc", u"abc", 3},
+        {"two, three and four bytes", "\u00e9\u6c5f\U0001F600", u"\u00e9\u6c5f\U0001F600", 3},
+        {"a lone Windows-1252 byte", "caf\xE9", u"caf\u00e9", 4},
+        {"a sequence cut short", "a\xE6\xB1", u"a\u00e6\u00b1", 3},
+        {"an overlong form", "\xC0\xAF", u"\u00c0\u00af", 2},
+        {"an encoded surrogate", "\xED\xA0\x80", u"\u00ed\u00a0\u20ac", 3},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.wide) << c.label;
+        EXPECT_EQ(Utf8Length(c.utf8), c.characters) << c.label;
+    }
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\u00e9\u6c5f\U0001F600")), "\u00e9\u6c5f\U0001F600");
+}
+
+TEST(TextCodec, PrefixesNeverCutACharacter) {
+    const std::string text = "a\u00e9\u6c5f\U0001F600b";
+    EXPECT_EQ(Utf8Prefix(text, 0), "");
+    EXPECT_EQ(Utf8Prefix(text, 2), "a\u00e9");
+    EXPECT_EQ(Utf8Prefix(text, 3), "a\u00e9\u6c5f");
+    EXPECT_EQ(Utf8Prefix(text, 4), "a\u00e9\u6c5f\U0001F600");
+    EXPECT_EQ(Utf8Prefix(text, 99), text);
+    EXPECT_EQ(Utf8Length(text), 5u);
+    EXPECT_EQ(Utf8Prefix("x\xE9y", 2), "x\xE9");
+}
+
+TEST(TextCodec, TellsWhatWindows1252CanHold) {
+    EXPECT_TRUE(FitsWindows1252("caf\u00e9 \u20AC ?"));
+    EXPECT_FALSE(FitsWindows1252("\u6c5f"));
+    EXPECT_EQ(Utf8ToWindows1252("caf\u00e9 \u20AC \u6c5f"), "caf\xE9 \x80 ?");
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "annotate/Text1252.h"
+#include "annotate/ProgramText.h"
 #include "authoring/CPrivateBlockWriter.h"
 #include "display/overlay/CLayoutEngine.h"
 #include "display/overlay/OverlayFields.h"
@@ -26,7 +26,7 @@ namespace {
 using overlaytest::CTestCell;
 
 std::string ShortDate(int y, int m, int d) {
-    return ToWindows1252(QLocale::system().toString(QDate(y, m, d), QLocale::ShortFormat));
+    return ToProgramText(QLocale::system().toString(QDate(y, m, d), QLocale::ShortFormat));
 }
 
 struct FieldCase {
@@ -48,9 +48,9 @@ protected:
 TEST_F(FieldTable, ShowsTheImageValues) {
     ExpectFields({
         {"Patient_ID", "PX0042"},
-        {"Patient_Name", "M\xDCLLER HANS"},
+        {"Patient_Name", "M\u00DCLLER HANS"},
         {"Patient_FirstName", "HANS"},
-        {"Patient_LastName", "M\xDCLLER"},
+        {"Patient_LastName", "M\u00DCLLER"},
         {"Patient_Sex", "O"},
         {"Patient_Age", "35"}, // 2005 - 1970: calendar years only
         {"Patient_Birth_Date", ShortDate(1970, 1, 1)},
@@ -69,7 +69,7 @@ TEST_F(FieldTable, ShowsTheImageValues) {
         {"Short_Slices", "3/10 "}, // 5 / 2 + 1 of 20 / 2
         {"Slice_Progr_On_Series", "3/10 "},
         {"Scan_Time", "2:05"},
-        {"Bed_Rotation", "90\xB0"},
+        {"Bed_Rotation", "90\u00B0"},
         {"Acquisition_Matrix", "256*192*32"},
         {"Fov", "250*200*40"},
         {"Quality_Factor", "88"},
@@ -245,7 +245,7 @@ TEST_F(FieldTable, NumbersKeepTheirPointUnderACommaDecimalLocale) {
                   {"Zoom_Factor", "8.0"},
                   {"Slice_Location", "0.0"},
                   {"Quality_Factor", "88"},
-                  {"Bed_Rotation", "90\xB0"}});
+                  {"Bed_Rotation", "90\u00B0"}});
     EXPECT_TRUE(m_engine.EvaluateCheck("Slice_Tickness == 5.0"));
     EXPECT_TRUE(m_engine.EvaluateCheck("Slice_Tickness < 5.5"));
     std::setlocale(LC_NUMERIC, "C");
