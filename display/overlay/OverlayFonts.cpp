@@ -20,6 +20,14 @@ constexpr const char* kOptionalFaces[] = {"DejaVuSans-Oblique.ttf", "DejaVuSans-
 constexpr const char* kSans = "DejaVu Sans";
 constexpr const char* kMono = "DejaVu Sans Mono";
 
+// DejaVu has no Chinese, Japanese or Korean. Their characters come from WenQuanYi Micro
+// Hei (fonts-wqy-microhei): one file of 5 MB with the unified ideographs, kana, the
+// half-width katakana and every Hangul syllable, where Noto CJK takes 90 MB. Optional:
+// without it those characters show as boxes and nothing else changes.
+constexpr const char* kCjkFace = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr const char* kCjkSans = "WenQuanYi Micro Hei";
+constexpr const char* kCjkMono = "WenQuanYi Micro Hei Mono";
+
 bool AddFace(const QString& path, QString* error) {
     if (QFontDatabase::addApplicationFont(path) >= 0)
         return true;
@@ -48,9 +56,21 @@ bool LoadOverlayFonts(QString* error) {
         if (QFile::exists(path))
             QFontDatabase::addApplicationFont(path);
     }
+    const bool cjk = QFile::exists(QString::fromLatin1(kCjkFace)) &&
+                     QFontDatabase::addApplicationFont(QString::fromLatin1(kCjkFace)) >= 0;
+    // Qt looks for the characters a face lacks in the family's substitutes before it asks
+    // the platform (fontconfig, which pixra-render's platform does not have), so they come
+    // from this file everywhere. DejaVu stays the face: what it has is drawn as before.
+    const auto substitute = [cjk](const char* face, const char* dejaVu, const char* cjkFace) {
+        QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(dejaVu));
+        if (cjk) {
+            QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(cjkFace));
+            QFont::insertSubstitution(QString::fromLatin1(dejaVu), QString::fromLatin1(cjkFace));
+        }
+    };
     for (const char* face : {"Verdana", "Small Fonts", "MS Sans Serif"})
-        QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(kSans));
-    QFont::insertSubstitution(QStringLiteral("Terminal"), QString::fromLatin1(kMono));
+        substitute(face, kSans, kCjkSans);
+    substitute("Terminal", kMono, kCjkMono);
     loaded = true;
     return true;
 }

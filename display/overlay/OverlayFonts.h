@@ -2,6 +2,8 @@
 // The faces the overlay measures and draws with. The layout names Windows faces
 // ("Verdana", "Small Fonts", "Terminal", "MS Sans Serif"); they stand for DejaVu
 // faces loaded from known files, so that text measures the same on every machine.
+// Chinese, Japanese and Korean, which DejaVu lacks, come from a CJK face loaded the same
+// way, as the fallback of every one of those faces.
 
 #include <QFont>
 #include <QString>
@@ -9,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-// Loads the DejaVu faces and inserts the substitutions. Needs a QGuiApplication.
+// Loads the DejaVu faces and the CJK face (optional) and inserts the substitutions. Needs a QGuiApplication.
 // False, with a message naming the missing file, when a required face is missing.
 [[nodiscard]] bool LoadOverlayFonts(QString* error);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -16,6 +17,7 @@
 #include "display/overlay/LayoutModel.h"
 #include "display/overlay/OverlayFonts.h"
 #include "tests/overlay/OverlayFixtures.h"
+#include "tests/support/DrawnFaces.h"
 
 namespace {
 
@@ -75,6 +77,33 @@ TEST(OverlayFonts, WindowsFacesStandForDejaVu) {
     EXPECT_EQ(QFontInfo(OverlayFont("MS Sans Serif", 9)).family(), "DejaVu Sans");
     EXPECT_EQ(QFontInfo(OverlayFont("Terminal", 14)).family(), "DejaVu Sans Mono");
     EXPECT_EQ(QFontInfo(OverlayFont("Terminal", 14)).pixelSize(), 14);
+}
+
+// Chinese, Japanese and Korean come from the CJK face loaded beside DejaVu, in the
+// overlay's faces and in the widgets' ("Verdana": the tree, the properties list).
+TEST(OverlayFonts, ChineseJapaneseAndKoreanAreDrawnFromTheCjkFace) {
+    for (const char* face : {"Verdana", "Small Fonts", "MS Sans Serif"})
+        testsupport::ExpectCjkSampleDrawn(OverlayFont(face, 13), "DejaVu Sans", "WenQuanYi Micro Hei");
+    testsupport::ExpectCjkSampleDrawn(OverlayFont("Terminal", 14), "DejaVu Sans Mono",
+                                      "WenQuanYi Micro Hei Mono");
+    testsupport::ExpectCjkSampleDrawn(QFont(QStringLiteral("Verdana"), 8), "DejaVu Sans",
+                                      "WenQuanYi Micro Hei");
+}
+
+// Text DejaVu can draw measures as it did before the fallback face came.
+TEST(OverlayFonts, LatinTextMeasuresAsDejaVuAlone) {
+    const QString text = QStringLiteral("Buc^J\u00e9r\u00f4me 12/03/2004 \u00c4neas \u20ac");
+    for (const int size : {7, 9, 13, 19}) {
+        QFont alone(QStringLiteral("DejaVu Sans"));
+        alone.setPixelSize(size);
+        alone.setHintingPreference(QFont::PreferNoHinting);
+        alone.setStyleStrategy(QFont::NoFontMerging);
+        const QFontMetricsF expected(alone);
+        const QFontMetricsF overlay(OverlayFont("Verdana", size));
+        EXPECT_EQ(overlay.horizontalAdvance(text), expected.horizontalAdvance(text)) << size;
+        EXPECT_EQ(overlay.height(), expected.height()) << size;
+        EXPECT_EQ(overlay.ascent(), expected.ascent()) << size;
+    }
 }
 
 class BuiltinLevels : public testing::Test {
