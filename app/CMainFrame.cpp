@@ -198,7 +198,8 @@ void CMainFrame::CreateMenus() {
 
     // Menu 130: a series window is open.
     auto* file130 = new QMenu(tr("&File"), this);
-    addItems(file130, {int(C::FileOpen), int(C::FileOpenSource), int(C::FileClose), int(C::SaveAs), kSeparator});
+    addItems(file130,
+             {int(C::FileOpen), int(C::FileOpenSource), int(C::FileClose), int(C::SaveAs), kSeparator});
     addRecent(file130);
     addItems(file130, {int(C::AppExit)});
     auto* view130 = new QMenu(tr("&View"), this);
@@ -316,7 +317,8 @@ void CMainFrame::CreateWorkspaceBar(const CCreateOptions& options, bool& indexRe
     m_workspaceBar->setWidget(group);
     addDockWidget(Qt::LeftDockWidgetArea, m_workspaceBar);
     m_tree->SetEmptyText(CDicomDirTreeCtrl::NoSourceText());
-    indexRead = options.indexPath.empty() || m_tree->Create(m_catalogue, options.indexPath, options.indexOptions);
+    indexRead =
+        options.indexPath.empty() || m_tree->Create(m_catalogue, options.indexPath, options.indexOptions);
 }
 
 void CMainFrame::CreateScoutBar() {

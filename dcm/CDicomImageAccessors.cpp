@@ -6,12 +6,11 @@
 #include <cstdlib>
 
 #include "dcm/CDicomBinaryTags.h"
-#include "dcm/CharacterSets.h"
-#include "dcm/DataSetText.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
 #include "dcm/CDicomSequence.h"
 #include "dcm/CDicomTextTags.h"
+#include "dcm/CharacterSets.h"
 #include "dcm/ImageCache.h"
 #include "dcm/Tag.h"
 
@@ -105,15 +104,51 @@ std::string FirstText(const CDicomTag* e) {
     return {};
 }
 
+// The values of a text element decoded by the image's character set, trimmed of spaces,
+// empty ones left out as the reader leaves them out. The reader splits values at every
+// backslash byte, which in the multi-byte sets can be half of a character: the text is
+// decoded whole from the bytes as read, then split.
 template <class Class>
-std::string Joined(const CDicomTagStream& ds, std::uint32_t tag, std::string_view separator) {
-    std::string text;
-    if (const Class* e = Get<Class>(ds, tag))
+std::vector<std::string> DecodedValues(const CDicomImage& image, std::uint32_t tag, bool personName = false) {
+    const Class* e = Get<Class>(image, tag);
+    if (!e || e->Values().empty())
+        return {};
+    std::string raw = e->RawText();
+    if (raw.empty())
         for (std::size_t i = 0; i < e->Values().size(); ++i) {
             if (i)
-                text += separator;
-            text += e->Values()[i];
+                raw += '\\';
+            raw += e->Values()[i];
         }
+    const std::string charset = image.GetSpecificCharacterSet();
+    const std::string text = personName ? DecodePersonName(raw, charset) : DecodeText(raw, charset);
+    std::vector<std::string> values;
+    std::string_view rest(text);
+    while (true) {
+        const auto cut = rest.find('\\');
+        std::string_view piece = rest.substr(0, cut);
+        while (!piece.empty() && piece.front() == ' ')
+            piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ')
+            piece.remove_suffix(1);
+        if (!piece.empty())
+            values.emplace_back(piece);
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    if (values.empty())
+        values.emplace_back();
+    return values;
+}
+
+std::string JoinedText(const std::vector<std::string>& values, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            text += separator;
+        text += values[i];
+    }
     return text;
 }
 
@@ -211,17 +246,17 @@ std::string CDicomImage::GetPatientName() const {
         const auto* e = Get<CDicomTag_PN>(*this, t::PatientName);
         if (!e || e->Values().empty())
             throw CDicomException("image with no PATIENT_NAME tag");
-        return DecodePersonName(Joined<CDicomTag_PN>(*this, t::PatientName, ""), GetSpecificCharacterSet());
+        return JoinedText(DecodedValues<CDicomTag_PN>(*this, t::PatientName, true), "");
     });
 }
 std::string CDicomImage::GetPatientID() const {
     return Once(m_cache->patientID, [&] {
-        return DecodeText(Required<CDicomTag_LO>(*this, t::PatientID, "image with no PATIENT_ID tag"),
-                          GetSpecificCharacterSet());
+        (void)Required<CDicomTag_LO>(*this, t::PatientID, "image with no PATIENT_ID tag");
+        return DecodedValues<CDicomTag_LO>(*this, t::PatientID).front();
     });
 }
 std::string CDicomImage::GetSpecificCharacterSet() const {
-    return Once(m_cache->specificCharacterSet, [&] { return DeclaredCharacterSet(*this); });
+    return Once(m_cache->specificCharacterSet, [&] { return dcm::GetSpecificCharacterSet(*this); });
 }
 AutomationDate CDicomImage::GetPatientBirthDate() const {
     return Once(m_cache->patientBirthDate, [&] {
@@ -311,8 +346,10 @@ AutomationDate CDicomImage::GetSeriesDateTime() const {
 
 #define PIXRA_TEXT_ACCESSOR(NAME, SLOT, CLASS, TAG)                                                          \
     std::string CDicomImage::NAME() const {                                                                  \
-        return Once(m_cache->SLOT,                                                                           \
-                    [&] { return DecodeText(First<CLASS>(*this, TAG).value_or(""), GetSpecificCharacterSet()); }); \
+        return Once(m_cache->SLOT, [&] {                                                                     \
+            const auto values = DecodedValues<CLASS>(*this, TAG);                                            \
+            return values.empty() ? std::string() : values.front();                                          \
+        });                                                                                                  \
     }
 PIXRA_TEXT_ACCESSOR(GetStudyDescription, studyDescription, CDicomTag_LO, t::StudyDescription)
 PIXRA_TEXT_ACCESSOR(GetProtocolName, protocolName, CDicomTag_LO, t::ProtocolName)
@@ -327,18 +364,13 @@ PIXRA_TEXT_ACCESSOR(GetLaterality, laterality, CDicomTag_CS, t::Laterality)
 #undef PIXRA_TEXT_ACCESSOR
 
 std::string CDicomImage::GetReferringPhysicianName() const {
-    return Once(m_cache->referringPhysicianName,
-                [&] {
-                    return DecodePersonName(Joined<CDicomTag_PN>(*this, t::ReferringPhysician, ""),
-                                            GetSpecificCharacterSet());
-                });
+    return Once(m_cache->referringPhysicianName, [&] {
+        return JoinedText(DecodedValues<CDicomTag_PN>(*this, t::ReferringPhysician, true), "");
+    });
 }
 std::string CDicomImage::GetAdmittingDiagnosesDescription() const {
     return Once(m_cache->admittingDiagnoses,
-                [&] {
-                    return DecodeText(Joined<CDicomTag_LO>(*this, t::AdmittingDiagnoses, " "),
-                                      GetSpecificCharacterSet());
-                });
+                [&] { return JoinedText(DecodedValues<CDicomTag_LO>(*this, t::AdmittingDiagnoses), " "); });
 }
 std::string CDicomImage::GetAdditionalPatientHistory() const {
     return Once(m_cache->additionalPatientHistory,

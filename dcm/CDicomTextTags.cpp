@@ -67,11 +67,13 @@ void CDicomTextTag<Traits>::Read(CDicomIStream& in, const CDicomDictionary&, con
     this->SetInvalid(!valid);
     auto& values = this->m_values;
     values.clear();
+    m_raw.clear();
     if (!valid)
         return;
     // An embedded NUL ends the text.
     std::string_view text(bytes);
     text = text.substr(0, text.find('\0'));
+    m_raw = text;
     while (!text.empty()) {
         const auto cut = text.find('\\');
         const std::string_view piece = text.substr(0, cut);

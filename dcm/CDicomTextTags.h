@@ -49,6 +49,14 @@ public:
 
     void Read(CDicomIStream& in, const CDicomDictionary& dictionary, const CDicomTagFactory& factory,
               CDicomTagStream* owner, unsigned flags) override;
+
+    // The value as read, up to an embedded NUL, before it was split at backslashes: in
+    // the multi-byte character sets a backslash byte can be half of a character, so text
+    // is decoded from this. Empty for an element that was not read from a file.
+    const std::string& RawText() const { return m_raw; }
+
+private:
+    std::string m_raw;
 };
 
 #define PIXRA_TEXT_TRAITS(NAME, VALUE)                                                                       \

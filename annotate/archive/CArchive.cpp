@@ -126,7 +126,8 @@ std::string CArchive::ReadString() {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     m_bytes.ReadBytes(bytes);
     if (!wide)
-        return dcm::Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return dcm::Windows1252ToUtf8(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::u16string units(static_cast<std::size_t>(length), u'\0');
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

@@ -150,8 +150,8 @@ void CDicomDirTreeCtrl::UpdateTree(const CMediaCatalogue& catalogue) {
                 NodeAt(patientNode, studyIndex++, kStudyNode, study.id + '\n' + study.label, study.label);
             int seriesIndex = 0;
             for (const CSeriesEntry& series : study.series) {
-                QTreeWidgetItem* seriesNode =
-                    NodeAt(studyNode, seriesIndex++, kSeriesNode, series.id + '\n' + series.label, series.label);
+                QTreeWidgetItem* seriesNode = NodeAt(studyNode, seriesIndex++, kSeriesNode,
+                                                     series.id + '\n' + series.label, series.label);
                 const std::string first = series.images.empty() ? std::string() : series.images.front().path;
                 // Bytes, not text: a file name need not be valid UTF-8.
                 seriesNode->setData(0, kFirstImagePathRole, QByteArray::fromStdString(first));
@@ -188,8 +188,8 @@ void CDicomDirTreeCtrl::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
-                     m_emptyText);
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
+                     Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, m_emptyText);
 }
 
 void CDicomDirTreeCtrl::OpenNode(QTreeWidgetItem* item) {

@@ -18,7 +18,6 @@
 #include "dcm/CDicomTagStream.h"
 #include "dcm/CDicomTextTags.h"
 #include "dcm/CharacterSets.h"
-#include "dcm/DataSetText.h"
 #include "dcm/Tag.h"
 
 namespace {
@@ -50,7 +49,7 @@ std::vector<CPropertyRow> PropertyRows(const dcm::CDicomTagStream& dataSet,
                                        const dcm::CDicomDictionary& dictionary) {
     std::vector<CPropertyRow> rows;
     rows.reserve(dataSet.GetCount());
-    const std::string charset = dcm::DeclaredCharacterSet(dataSet);
+    const std::string charset = dcm::GetSpecificCharacterSet(dataSet);
     for (std::size_t i = 0; i < dataSet.GetCount(); ++i) {
         const auto [tag, element] = dataSet.GetAt(i);
         const dcm::CDicomDictEntry* entry = dictionary.Find(tag);

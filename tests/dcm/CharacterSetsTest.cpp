@@ -14,6 +14,7 @@
 #include "dcm/CharacterSets.h"
 #include "dcm/TextCodec.h"
 #include "dcm/dictionary.h"
+#include "dcm/image.h"
 #include "dcm/stream.h"
 #include "dcm/tags.h"
 
@@ -270,6 +271,39 @@ TEST(CharacterSets, ReadsTheCharacterSetOfADataSet) {
               dcm::DecodePersonName("Hong=\x1b$)C\xfb\xf3^\xb0", "\\ISO 2022 IR 149"));
 
     EXPECT_EQ(dcm::GetSpecificCharacterSet(*read(authoring::CDataSetBuilder())), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(CharacterSets, TheImageDecodesItsNamesWholeAcrossBackslashBytes) {
+    const struct {
+        const char* label;
+        const char* charset; // null: none declared
+        std::string name, description;
+        std::string expectedName, expectedDescription;
+    } kCases[] = {
+        {"none declared reads Windows-1252", nullptr, "M\xFCller^Hans", "T1 \x80", "M\u00FCller^Hans", "T1 \u20AC"},
+        {"Latin-1", "ISO_IR 100", "M\xFCller^Hans", "caf\xE9", "M\u00FCller^Hans", "caf\u00E9"},
+        // 0x81 0x5C is one character whose second byte is the value delimiter.
+        {"GB18030 with a backslash trail byte", "GB18030", "\x81\x5C\xCC\xEF^\xBB\xA8\xD7\xD3", "\x81\x5C",
+         "\u4E57\u7530^\u82B1\u5B50", "\u4E57"},
+    };
+    for (const auto& c : kCases) {
+        authoring::ImageParams params;
+        params.patientName = c.name;
+        authoring::CDataSetBuilder dataSet = authoring::MakeImageDataSet(params);
+        if (c.charset)
+            dataSet.Text(dcm::MakeTag(0x0008, 0x0005), "CS", c.charset);
+        dataSet.Text(dcm::MakeTag(0x0008, 0x1030), "LO", c.description);
+        const auto bytes = authoring::WriteDicomFile(dataSet, authoring::Syntax::ExplicitLittle);
+        dcm::CDicomImage image;
+        std::string failure;
+        ASSERT_TRUE(image.LoadBuffer(bytes, dcm::BuiltinDictionary(), &failure)) << c.label << failure;
+        EXPECT_EQ(image.GetPatientName(), c.expectedName) << c.label;
+        EXPECT_EQ(image.GetStudyDescription(), c.expectedDescription) << c.label;
+    }
 }
 
 } // namespace
