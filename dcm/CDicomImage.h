@@ -14,6 +14,7 @@
 
 #include "dcm/AutomationDate.h"
 #include "dcm/CDicomTagStream.h"
+#include "dcm/CEncapsulatedPixelData.h"
 #include "dcm/PrivateAttributes.h"
 #include "dcm/Variant.h"
 
@@ -63,6 +64,22 @@ public:
     int GetPixelRepresentation() const;
     // None when the pixel data is an OB element; the element keeps owning the words.
     std::optional<std::span<const std::uint16_t>> GetPixelData() const;
+    // Bits Allocated (mandatory); High Bit, else Bits Stored - 1; Samples per Pixel,
+    // else 1; Photometric Interpretation, else MONOCHROME2; Number of Frames, else 1.
+    int GetBitsAllocated() const;
+    int GetHighBit() const;
+    int GetSamplesPerPixel() const;
+    std::string GetPhotometricInterpretation() const;
+    int GetNumberOfFrames() const;
+    // The transfer syntax UID of the file meta group, empty when absent.
+    std::string GetTransferSyntax() const;
+    // The compressed pixel data, or null when the pixel data is not encapsulated.
+    const CDicomEncapsulatedTag* GetEncapsulatedPixelData() const;
+    // Its frames, cut from the fragments once; throws CDicomException when the
+    // fragments and offset tables do not make Number of Frames frames.
+    const std::vector<CFrameRanges>& GetFrames() const;
+    // The bytes of one frame: a view of the file, or the fragments joined in `scratch`.
+    std::span<const std::uint8_t> GetFrameBytes(std::size_t index, std::vector<std::uint8_t>& scratch) const;
 
     // Geometry.
     std::array<double, 2> GetPixelSpacing() const; // row spacing, column spacing

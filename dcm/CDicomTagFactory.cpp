@@ -3,6 +3,7 @@
 #include "dcm/CDicomBinaryTags.h"
 #include "dcm/CDicomSequence.h"
 #include "dcm/CDicomTextTags.h"
+#include "dcm/CEncapsulatedPixelData.h"
 #include "dcm/Tag.h"
 
 namespace dcm {
@@ -11,11 +12,18 @@ std::unique_ptr<CDicomTag> CDicomTagFactory::Create(DicomTagHeader& header, CDic
     if (header.tag == tags::Item)
         return CreateItem(header);
     if (header.tag == tags::PixelData) {
+        if (header.length == kUndefinedLength)
+            return CreateEncapsulated(header);
         if (header.vr == vr::OB)
             return CreateOB(header);
         // Pixel data is words whatever VR it came with.
         header.vr = vr::OW;
         return CreateOW(header);
+    }
+    // The extended offset table and its lengths (64-bit values, OV) are kept as bytes.
+    if (header.tag == tags::ExtendedOffsetTable || header.tag == tags::ExtendedOffsetTableLengths) {
+        header.vr = vr::OB;
+        return CreateOB(header);
     }
     switch (header.vr) {
     case vr::None:
@@ -107,6 +115,7 @@ PIXRA_CREATOR(CreateUL, CDicomTag_UL)
 PIXRA_CREATOR(CreateUS, CDicomTag_US)
 PIXRA_CREATOR(CreateUT, CDicomTag_UT)
 PIXRA_CREATOR(CreateUN, CDicomTag_UN)
+PIXRA_CREATOR(CreateEncapsulated, CDicomEncapsulatedTag)
 #undef PIXRA_CREATOR
 
 } // namespace dcm

@@ -43,6 +43,8 @@ public:
     virtual std::unique_ptr<CDicomTag> CreateUS(const DicomTagHeader& h) const;
     virtual std::unique_ptr<CDicomTag> CreateUT(const DicomTagHeader& h) const;
     virtual std::unique_ptr<CDicomTag> CreateUN(const DicomTagHeader& h) const;
+    // Pixel data of undefined length: the items of compressed frames.
+    virtual std::unique_ptr<CDicomTag> CreateEncapsulated(const DicomTagHeader& h) const;
 };
 
 } // namespace dcm

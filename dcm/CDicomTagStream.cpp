@@ -1,6 +1,9 @@
 #include "dcm/CDicomTagStream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "dcm/CDicomBinaryTags.h"
 #include "dcm/CDicomDictionary.h"
@@ -9,6 +12,7 @@
 #include "dcm/CDicomStream.h"
 #include "dcm/CDicomTagFactory.h"
 #include "dcm/CDicomTextTags.h"
+#include "dcm/Inflate.h"
 #include "dcm/Tag.h"
 
 namespace dcm {
@@ -19,13 +23,26 @@ constexpr char kNoTransferSyntax[] = "no transfer syntax in group";
 
 auto TagOfPair = [](const std::pair<std::uint32_t, std::unique_ptr<CDicomTag>>& p) { return p.first; };
 
+constexpr char kDeflatedSyntax[] = "1.2.840.10008.1.2.1.99";
+
+// Compressed pixel data the viewer decodes; the rest of such a file is explicit VR
+// little endian.
+constexpr std::string_view kEncapsulatedSyntaxes[] = {
+    "1.2.840.10008.1.2.4.50",  "1.2.840.10008.1.2.4.51",  "1.2.840.10008.1.2.4.57",  "1.2.840.10008.1.2.4.70",
+    "1.2.840.10008.1.2.4.80",  "1.2.840.10008.1.2.4.81",  "1.2.840.10008.1.2.4.90",  "1.2.840.10008.1.2.4.91",
+    "1.2.840.10008.1.2.4.201", "1.2.840.10008.1.2.4.202", "1.2.840.10008.1.2.4.203", "1.2.840.10008.1.2.5",
+};
+
 unsigned FlagsForSyntax(const std::string& uid) {
     if (uid == "1.2.840.10008.1.2")
         return kImplicitLittleEndian;
-    if (uid == "1.2.840.10008.1.2.1")
+    if (uid == "1.2.840.10008.1.2.1" || uid == kDeflatedSyntax)
         return kExplicitLittleEndian;
     if (uid == "1.2.840.10008.1.2.2")
         return kExplicitBigEndian;
+    if (std::find(std::begin(kEncapsulatedSyntaxes), std::end(kEncapsulatedSyntaxes), uid) !=
+        std::end(kEncapsulatedSyntaxes))
+        return kExplicitLittleEndian;
     throw CDicomException(msg::kUnknownSyntax);
 }
 
@@ -49,7 +66,8 @@ std::uint16_t ReadVRBytes(CDicomIStream& in) {
 }
 
 bool HasLongLength(std::uint16_t code) {
-    return code == vr::OB || code == vr::OW || code == vr::SQ || code == vr::UN || code == vr::UT;
+    return code == vr::OB || code == vr::OW || code == vr::SQ || code == vr::UN || code == vr::UT ||
+           code == vr::OV || code == vr::SV || code == vr::UV;
 }
 
 bool HasShortLength(std::uint16_t code) {
@@ -166,7 +184,18 @@ void CDicomTagStream::ReadWhole(CDicomIStream& in, const CDicomDictionary& dicti
     const auto* syntax = dynamic_cast<const CDicomTag_UI*>(syntaxElement);
     if (!syntax || syntax->GetMultiplicity() != 1)
         throw CDicomException(msg::kGroupMultiplicity);
-    ReadDataSet(in, dictionary, factory, FlagsForSyntax(syntax->Values().front()));
+    const std::string& uid = syntax->Values().front();
+    const unsigned flags = FlagsForSyntax(uid);
+    auto* file = dynamic_cast<CDicomIFStream*>(&in);
+    if (uid == kDeflatedSyntax && file) {
+        // The data set after the meta group is one raw deflate stream: it is inflated
+        // whole (up to a bound) and read from memory like any other.
+        CDicomIFStream inflated(
+            InflateDataSet(std::span(file->Buffer()->Bytes() + file->Position(), file->Remaining())));
+        ReadDataSet(inflated, dictionary, factory, flags);
+        return;
+    }
+    ReadDataSet(in, dictionary, factory, flags);
 }
 
 bool CDicomTagStream::ReadExplicitHeader(CDicomIStream& in, const CDicomDictionary& dictionary,

@@ -16,6 +16,9 @@ struct CDicomImage::Cache {
     std::optional<int> rows, columns, bitsStored, pixelRepresentation, seriesNumber, imageNumber,
         imagesInAcquisition, echoNumber, numberOfAverages;
     std::optional<std::optional<std::span<const std::uint16_t>>> pixelData;
+    std::optional<int> bitsAllocated, highBit, samplesPerPixel, numberOfFrames;
+    std::optional<std::string> photometricInterpretation;
+    std::optional<std::vector<CFrameRanges>> frames;
     std::optional<std::array<double, 2>> pixelSpacing;
     std::optional<std::array<double, 3>> imagePosition;
     std::optional<std::array<double, 6>> imageOrientation;

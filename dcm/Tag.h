@@ -35,6 +35,9 @@ constexpr std::uint16_t AE = VrCode('A', 'E'), AS = VrCode('A', 'S'), AT = VrCod
                         SS = VrCode('S', 'S'), ST = VrCode('S', 'T'), TM = VrCode('T', 'M'),
                         UI = VrCode('U', 'I'), UL = VrCode('U', 'L'), UN = VrCode('U', 'N'),
                         US = VrCode('U', 'S'), UT = VrCode('U', 'T');
+// 64-bit binary VRs (32-bit lengths), as the extended offset table uses: read as bytes
+// or skipped.
+constexpr std::uint16_t OV = VrCode('O', 'V'), SV = VrCode('S', 'V'), UV = VrCode('U', 'V');
 // Items and delimiters carry no VR.
 constexpr std::uint16_t NA = VrCode('n', 'a');
 // An element header that carried no VR bytes.
@@ -48,6 +51,8 @@ constexpr std::uint32_t ItemDelimitation = MakeTag(0xFFFE, 0xE00D);
 constexpr std::uint32_t SequenceDelimitation = MakeTag(0xFFFE, 0xE0DD);
 constexpr std::uint32_t TransferSyntaxUID = MakeTag(0x0002, 0x0010);
 constexpr std::uint32_t PixelData = MakeTag(0x7FE0, 0x0010);
+constexpr std::uint32_t ExtendedOffsetTable = MakeTag(0x7FE0, 0x0001);
+constexpr std::uint32_t ExtendedOffsetTableLengths = MakeTag(0x7FE0, 0x0002);
 } // namespace tags
 
 struct TagSearchResult {

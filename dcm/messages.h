@@ -20,4 +20,9 @@ inline constexpr const char* kUnallignedSL = "unalligned data in SL";
 inline constexpr const char* kUnallignedSS = "unalligned data in SS";
 inline constexpr const char* kUnallignedUL = "unalligned data in UL";
 inline constexpr const char* kUnallignedUS = "unalligned data in US";
+inline constexpr const char* kBadPixelItem = "unexpected tag in encapsulated pixel data";
+inline constexpr const char* kBadOffsetTable = "invalid offset table in encapsulated pixel data";
+inline constexpr const char* kFramesNotFound = "frames not found in encapsulated pixel data";
+inline constexpr const char* kBadDeflate = "invalid deflated data set";
+inline constexpr const char* kDeflateTooLarge = "deflated data set too large";
 } // namespace dcm::msg

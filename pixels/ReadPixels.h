@@ -2,6 +2,7 @@
 // Filling a sample buffer from the pixel data of a DICOM image.
 
 #include <cstdint>
+#include <span>
 
 #include "pixels/CImageData.h"
 
@@ -16,9 +17,27 @@ int BitsStoredOf(const dcm::CDicomImage& image);
 // value the bits hold, so that zooming never clips what zoom 1 shows.
 std::uint16_t MaxValueFor(int bitsStored);
 
-// Fills the buffer with the image's Columns x Rows samples (their exceptions pass to
-// the caller). Pixel data in words shares the element's storage instead of copying it.
-// False, with an empty buffer, when the pixel data is missing, stored as bytes, or
-// holds fewer words than the image needs: the picture is then black, and nothing of
-// the declared size is allocated, since a small damaged file may declare 65535 x 65535.
+// How stored samples sit in their cells: Bits Stored bits ending at High Bit, two's
+// complement when signed.
+struct CStoredBits {
+    int bitsAllocated = 16;
+    int bitsStored = 16;
+    int highBit = 15;
+    bool isSigned = false;
+};
+
+// Moves the stored bits of each sample to the bottom of its word and clears the bits
+// above them, or for signed samples copies the sign into them. False when nothing
+// needed to change (the words are then untouched).
+bool NormaliseSamples(std::span<std::uint16_t> words, const CStoredBits& bits);
+
+// Fills the buffer with the image's Columns x Rows grey samples (the exceptions of the
+// size accessors pass to the caller), one word each: 16-bit words, 8-bit samples
+// widened, compressed frames decoded; the stored bits moved to the bottom of the word
+// (masked, or sign-extended for Pixel Representation 1). 16-bit words that need no
+// change share the element's storage instead of being copied.
+// False, with an empty buffer, when the pixel data is missing, 16-bit data stored as
+// bytes, too short, of a format not shown (colour, 32 bits), or a frame that does not
+// decode: the picture is then black, and nothing of the declared size is allocated for
+// uncompressed data too short for it, since a small damaged file may declare 65535 x 65535.
 [[nodiscard]] bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer);

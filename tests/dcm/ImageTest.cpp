@@ -220,7 +220,7 @@ TEST(Image, BrokenFilesStillShowWhatCameBeforeTheBreak) {
         dir.Write("np.dcm", authoring::WriteDicomFile(ds, Syntax::ExplicitLittle, noPrefix))));
 
     authoring::FileOptions compressed;
-    compressed.transferSyntaxUid = "1.2.840.10008.1.2.4.70";
+    compressed.transferSyntaxUid = "1.2.840.10008.1.2.4.100"; // MPEG-2: not decoded
     dcm::CDicomImage jpeg;
     EXPECT_TRUE(
         jpeg.LoadFile(dir.Write("j.dcm", authoring::WriteDicomFile(ds, Syntax::ExplicitLittle, compressed))));

@@ -98,7 +98,7 @@ std::vector<FailureCase> FailureCases() {
     }
     {
         authoring::FileOptions o;
-        o.transferSyntaxUid = "1.2.840.10008.1.2.4.50"; // JPEG baseline
+        o.transferSyntaxUid = "1.2.840.10008.1.2.4.100"; // MPEG-2: not decoded
         cases.push_back({"CompressedSyntax", DicomFile(rows, Syntax::ExplicitLittle, o),
                          "Unknown transfer syntax", true});
     }
@@ -204,7 +204,7 @@ TEST(Reader, FailuresCarryTheirMessage) {
 
 TEST(Reader, UnknownSyntaxKeepsTheMetaElements) {
     authoring::FileOptions o;
-    o.transferSyntaxUid = "1.2.840.10008.1.2.5";
+    o.transferSyntaxUid = "1.2.840.10008.1.2.4.100"; // MPEG-2: not decoded
     dcm::CDicomTagStream ds;
     EXPECT_FALSE(ReadBytes(ds, DicomFile(CDataSetBuilder{}, Syntax::ExplicitLittle, o)).ok);
     EXPECT_NE(ds.FindTag(MakeTag(0x0002, 0x0010)), nullptr);

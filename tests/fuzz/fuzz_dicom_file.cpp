@@ -18,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::pair<std::string, std::string>> refs;
         image.GetReferencedImages(refs);
         (void)image.GetZoom();
+        try {
+            std::vector<std::uint8_t> scratch;
+            if (image.GetEncapsulatedPixelData())
+                (void)image.GetFrameBytes(0, scratch);
+        } catch (const dcm::CDicomException&) {
+        }
         (void)image.GetBedRotation();
     }
     return 0;

@@ -31,6 +31,24 @@ void WriteSeeds(const std::filesystem::path& dir) {
     authoring::CDataSetBuilder outer;
     outer.Sequence(0x00081140, {nested}, {true, true});
     fuzzseeds::WriteSeed(dir / "nested.dcm", authoring::WriteDicomFile(outer, Syntax::ExplicitLittle));
+
+    // Compressed pixel data: an empty offset table, one RLE fragment, the delimiter.
+    const std::vector<std::uint8_t> items = {0xFE, 0xFF, 0x00, 0xE0, 0, 0, 0, 0, // offset table item, empty
+                                             0xFE, 0xFF, 0x00, 0xE0, 8, 0, 0, 0,
+                                             1,    0,    0,    0,    0, 1, 2, 3,  // one fragment
+                                             0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0}; // sequence delimiter
+    auto compressed = authoring::MakeImageDataSet(params);
+    if (auto* pixels = compressed.Find(0x7FE00010)) {
+        pixels->vr = "OB";
+        pixels->kind = authoring::WriterElement::Kind::Bytes;
+        pixels->words.clear();
+        pixels->bytes = items;
+        pixels->lengthOverride = 0xFFFFFFFF;
+        pixels->pad = false;
+    }
+    authoring::FileOptions rle;
+    rle.transferSyntaxUid = "1.2.840.10008.1.2.5";
+    fuzzseeds::WriteSeed(dir / "rle.dcm", authoring::WriteDicomFile(compressed, Syntax::ExplicitLittle, rle));
 }
 
 const fuzzseeds::Register reg{"dicom_file", WriteSeeds};

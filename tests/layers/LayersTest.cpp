@@ -24,10 +24,10 @@ struct Floor {
 
 // Lowest first. A subfolder not listed belongs to the floor of its nearest listed parent.
 const std::vector<Floor> kFloors = {
-    {"resources", 0},       {"dcm", 1},           {"pixels", 2},   {"catalogue", 3},
-    {"annotate", 4},        {"display", 5},       {"display/overlay", 6},
-    {"display/render", 7},  {"commands", 8},      {"display/widgets", 9},
-    {"app/browser", 10},    {"app", 11},
+    {"resources", 0},      {"dcm", 1},         {"dcm/codecs", 2},      {"pixels", 3},
+    {"catalogue", 4},      {"annotate", 5},    {"display", 6},         {"display/overlay", 7},
+    {"display/render", 8}, {"commands", 9},    {"display/widgets", 10}, {"app/browser", 11},
+    {"app", 12},
 };
 // Folders whose own files (display/: not its subfolders) include no Qt header.
 const std::vector<std::string> kQtFreeTrees = {"resources", "dcm", "pixels", "catalogue"};

@@ -125,3 +125,61 @@ TEST(ReadPixels, BitsStoredFallsBackToBitsAllocated) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadPixels, NormalisesStoredBitsToTheBottomOfTheWord) {
+    const struct {
+        const char* name;
+        CStoredBits bits;
+        std::uint16_t stored, normal;
+    } cases[] = {
+        {"bits above Bits Stored cleared", {16, 12, 11, false}, 0xF123, 0x0123},
+        {"High Bit at the top: shifted down", {16, 12, 15, false}, 0x1230, 0x0123},
+        {"signed: the sign copied up", {16, 12, 11, true}, 0x0FFF, 0xFFFF},
+        {"signed positive", {16, 12, 11, true}, 0xF7FF, 0x07FF},
+        {"8-bit signed", {8, 8, 7, true}, 0x0080, 0xFF80},
+        {"High Bit past the cell ignored", {8, 8, 12, false}, 0x01FF, 0x00FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint16_t word = c.stored;
+        EXPECT_TRUE(NormaliseSamples(std::span(&word, 1), c.bits));
+        EXPECT_EQ(word, c.normal);
+    }
+    std::uint16_t full[] = {0xFFFF, 0x1234};
+    EXPECT_FALSE(NormaliseSamples(full, {16, 16, 15, false}));
+    EXPECT_EQ(full[0], 0xFFFF);
+}
+
+TEST(ReadPixels, ReadsEightBitSamplesFromBytesOrWords) {
+    ImageParams params;
+    params.rows = 2;
+    params.columns = 3;
+    params.bitsAllocated = 8;
+    params.bitsStored = 8;
+    const std::vector<std::uint8_t> bytes = {1, 2, 3, 200, 255, 0};
+    const std::vector<std::uint16_t> words = {0x0201, 0xC803, 0x00FF};
+    for (const auto& dataSet : {Without(MakeImageDataSet(params), {kPixelData}).OB(kPixelData, bytes),
+                                Without(MakeImageDataSet(params), {kPixelData}).OW(kPixelData, words)}) {
+        const auto image = Load(dataSet);
+        CImageData buffer;
+        ASSERT_TRUE(ReadPixels(*image, buffer));
+        EXPECT_EQ(std::vector<std::uint16_t>(buffer.data().begin(), buffer.data().end()),
+                  (std::vector<std::uint16_t>{1, 2, 3, 200, 255, 0}));
+    }
+}
+
+TEST(ReadPixels, KeepsSharingSixteenBitWordsThatNeedNoChange) {
+    ImageParams params;
+    params.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0x0FFF};
+    CImageData buffer;
+    ASSERT_TRUE(ReadPixels(*Load(MakeImageDataSet(params)), buffer));
+    EXPECT_TRUE(buffer.IsShared());
+    params.pixels.back() = 0xF0FF; // bits above the 12 stored: copied and cleared
+    ASSERT_TRUE(ReadPixels(*Load(MakeImageDataSet(params)), buffer));
+    EXPECT_FALSE(buffer.IsShared());
+    EXPECT_EQ(buffer.GetSample(3, 3), 0x00FF);
+}
+
+} // namespace

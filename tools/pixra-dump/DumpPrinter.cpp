@@ -49,4 +49,29 @@ void PrintPrivateAttributes(std::ostream& out, const dcm::CDicomImage& image) {
         out << "private " << name << " (" << value.type << ") : " << VariantText(value) << '\n';
 }
 
+void PrintEncapsulatedPixelData(std::ostream& out, const dcm::CDicomImage& image) {
+    const auto* pixels = image.GetEncapsulatedPixelData();
+    if (!pixels)
+        return;
+    const auto& items = pixels->Items();
+    out << "encapsulated pixel data: " << items.basicOffsets.size() << " basic offsets, "
+        << items.fragments.size() << " fragments\n";
+    for (std::size_t i = 0; i < items.basicOffsets.size(); ++i)
+        out << "  offset " << i << ": " << items.basicOffsets[i] << '\n';
+    for (std::size_t i = 0; i < items.fragments.size(); ++i)
+        out << "  fragment " << i << ": offset " << items.fragments[i].offset << " length "
+            << items.fragments[i].length << '\n';
+    try {
+        const auto& frames = image.GetFrames();
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            out << "  frame " << f << ':';
+            for (const auto& range : frames[f])
+                out << " [" << range.offset << ", " << range.length << ']';
+            out << '\n';
+        }
+    } catch (const dcm::CDicomException& e) {
+        out << "  frames: " << e.Message() << '\n';
+    }
+}
+
 } // namespace dump

@@ -16,4 +16,9 @@ void PrintDataSet(std::ostream& out, const dcm::CDicomTagStream& dataSet,
 // One line per private attribute: name, variant type code, value.
 void PrintPrivateAttributes(std::ostream& out, const dcm::CDicomImage& image);
 
+// For encapsulated pixel data: the basic offset table, each fragment (file offset of
+// its value, length) and each frame (its fragments' offsets and lengths), or why the
+// frames cannot be found. Nothing for other pixel data.
+void PrintEncapsulatedPixelData(std::ostream& out, const dcm::CDicomImage& image);
+
 } // namespace dump

@@ -33,6 +33,7 @@ int DumpFile(const std::filesystem::path& path, const dcm::CDicomDictionary& dic
     }
     dump::PrintDataSet(std::cout, image, dictionary);
     dump::PrintPrivateAttributes(std::cout, image);
+    dump::PrintEncapsulatedPixelData(std::cout, image);
     std::cout.flush();
     if (!complete) {
         std::cerr << "error: " << failure << '\n';
