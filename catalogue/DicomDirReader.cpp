@@ -39,23 +39,35 @@ std::string Format(const char* pattern, std::string_view first, std::string_view
 }
 
 // The record sequence keeps the records read before a failure: the failure is noted and
-// the rest of the file passed over, so that what came before is still listed.
-class CDirectorySequence final : public dcm::CDicomTag_SQ {
+// the rest of the file passed over, so that what came before is still listed. A sequence
+// longer than what is left of the file is read up to its end as far as it goes.
+class CDirectorySequence final : public dcm::CDicomTag {
 public:
     CDirectorySequence(const dcm::DicomTagHeader& header, std::string& failure)
-        : CDicomTag_SQ(header), m_failure(failure) {}
+        : CDicomTag(header), m_failure(failure) {}
     void Read(dcm::CDicomIStream& in, const dcm::CDicomDictionary& dictionary,
-              const dcm::CDicomTagFactory& factory, dcm::CDicomTagStream* owner, unsigned flags) override {
+              const dcm::CDicomTagFactory& factory, dcm::CDicomTagStream*, unsigned flags) override {
+        const bool fits = Length() == dcm::kUndefinedLength || Length() <= in.Remaining();
+        m_records = std::make_unique<dcm::CDicomTag_SQ>(
+            dcm::DicomTagHeader{Tag(), dcm::vr::SQ, fits ? Length() : dcm::kUndefinedLength});
         try {
-            CDicomTag_SQ::Read(in, dictionary, factory, owner, flags);
+            dcm::CDicomTagStream::ReadSequence(*m_records, in, dictionary, factory, flags);
+            if (!fits)
+                throw dcm::CDicomException_EOF();
         } catch (const dcm::CDicomException& error) {
             m_failure = error.Message();
             in.Seek(static_cast<std::uint32_t>(in.Tell() + in.Remaining()));
         }
     }
+    std::int32_t GetMultiplicity() const override { return 1; }
+    const dcm::CDicomTag_SQ& Records() const { return *m_records; }
+
+protected:
+    void PrintValue(std::ostream&) const override {}
 
 private:
     std::string& m_failure;
+    std::unique_ptr<dcm::CDicomTag_SQ> m_records;
 };
 
 class CDirectoryFactory final : public dcm::CDicomTagFactory {
@@ -228,17 +240,24 @@ std::vector<Context> PlaceRecords(const std::vector<Record>& records, std::uint3
     const COffsetMap offsets(records, rootFirst, fileSize);
     std::vector<Context> contexts(records.size());
     std::vector<char> placed(records.size(), 0);
-    // A root offset that names a record another record names as its next or lower level
-    // is wrong (edited files keep the old one): the first record no other names is the root's.
+    // A root offset that names a study, series or image that another record names as its
+    // next or lower level is a stale one (edited files keep it): the root's first is then
+    // the first record of another kind that no record names.
+    const auto rootKind = [&](std::size_t i) {
+        return records[i].kind == Kind::Patient || records[i].kind == Kind::Other;
+    };
     std::vector<char> named(records.size(), 0);
     for (std::size_t i = 0; i < records.size(); ++i)
         for (const auto link : {records[i].next, records[i].lower})
             if (const auto target = offsets.Find(link); target && *target != i)
                 named[*target] = 1;
     auto root = offsets.Find(rootFirst);
-    if (!root || named[*root])
-        if (const auto unnamed = std::find(named.begin(), named.end(), 0); unnamed != named.end())
-            root = static_cast<std::size_t>(unnamed - named.begin());
+    if (!root || (named[*root] && !rootKind(*root)))
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (!named[i] && rootKind(i)) {
+                root = i;
+                break;
+            }
     std::vector<std::pair<std::size_t, Context>> chains;
     if (root)
         chains.emplace_back(*root, Context{});
@@ -326,7 +345,10 @@ CDicomDirResult ReadDicomDirBytes(std::span<const std::uint8_t> bytes, const std
     }
     if (failure.empty())
         failure = factory.SequenceFailure();
-    const auto* sequence = dynamic_cast<const dcm::CDicomTag_SQ*>(dataSet.FindTag(kRecordSequence));
+    const dcm::CDicomTag* element = dataSet.FindTag(kRecordSequence);
+    const auto* directory = dynamic_cast<const CDirectorySequence*>(element);
+    const auto* sequence =
+        directory ? &directory->Records() : dynamic_cast<const dcm::CDicomTag_SQ*>(element);
     if (!sequence || sequence->GetItemCount() == 0)
         return fail(failure.empty() ? std::string_view("it lists no records") : std::string_view(failure));
 
