@@ -292,6 +292,9 @@ HeaderOutcome ReadImageHeader(const std::filesystem::path& path, const CFileRead
             return HeaderOutcome::Unreadable;
         }
         bytes.resize(had + *got);
+        // A read from a slow disc can take long: a stop asked meanwhile is not kept waiting.
+        if (stop.stop_requested())
+            return HeaderOutcome::Cancelled;
         const bool wholeFile = bytes.size() < wanted;
         const DicomLayout layout = DetectDicomLayout(bytes);
         if (layout == DicomLayout::NotDicom) {

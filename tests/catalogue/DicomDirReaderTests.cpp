@@ -3,7 +3,6 @@
 
 #include <functional>
 
-#include "catalogue/CMediumFiles.h"
 #include "catalogue/DicomDirReader.h"
 #include "tests/catalogue/DicomDirWriter.h"
 #include "tests/catalogue/TestMedium.h"
@@ -13,6 +12,7 @@ namespace {
 using cataloguetest::DirLayout;
 using cataloguetest::DirRecord;
 using cataloguetest::MadeUpImage;
+using cataloguetest::Outline;
 
 // Records: 0 PATIENT DOE, 1 STUDY, 2 SERIES 1, 3 IM1, 4 IM2, 5 SERIES 2, 6 IM3,
 //          7 PATIENT ROE, 8 STUDY, 9 SERIES, 10 IM4.
@@ -31,28 +31,6 @@ const std::string kRoe = "ROE^RICHARD\n"
                          "  2023-05-05 10:15 Knee\n"
                          "    1: PD sagittal: dicom/sub/im4\n";
 const std::string kWhole = kDoe + kRoe;
-
-// The catalogue as text; each file as its path under the root in the form names are matched.
-std::string Outline(const std::vector<CPatientEntry>& patients, const std::filesystem::path& root) {
-    std::string text;
-    for (const auto& patient : patients) {
-        text += patient.name + "\n";
-        for (const auto& study : patient.studies) {
-            text += "  " + study.label + "\n";
-            for (const auto& series : study.series) {
-                text += "    " + series.label + ":";
-                for (const auto& image : series.images) {
-                    std::string name;
-                    for (const auto& part : std::filesystem::path(image.path).lexically_relative(root))
-                        name += (name.empty() ? "" : "/") + CMediumFiles::MatchingName(part.string());
-                    text += " " + name;
-                }
-                text += "\n";
-            }
-        }
-    }
-    return text;
-}
 
 void Rename(const std::filesystem::path& root, const std::string& from, const std::string& to) {
     std::filesystem::rename(root / from, root / to);

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "catalogue/CMediumFiles.h"
+
 namespace cataloguetest {
 
 namespace {
@@ -181,6 +183,30 @@ void WriteImageFile(const std::filesystem::path& path, const MadeUpImage& image)
     options.sopInstanceUid = image.seriesUid + "." + std::to_string(image.instanceNumber);
     authoring::SaveFile(
         path, authoring::WriteDicomFile(ImageDataSet(image), authoring::Syntax::ExplicitLittle, options));
+}
+
+// The catalogue as text; each file as its path under the root in the form names are matched.
+std::string Outline(const std::vector<CPatientEntry>& patients, const std::filesystem::path& root) {
+    std::string text;
+    for (const auto& patient : patients) {
+        text += patient.name + "\n";
+        for (const auto& study : patient.studies) {
+            text += "  " + study.label + "\n";
+            for (const auto& series : study.series) {
+                text += "    " + series.label + ":";
+                for (const auto& image : series.images) {
+                    text += ' ';
+                    const char* separator = "";
+                    for (const auto& part : std::filesystem::path(image.path).lexically_relative(root)) {
+                        text.append(separator).append(CMediumFiles::MatchingName(part.string()));
+                        separator = "/";
+                    }
+                }
+                text += "\n";
+            }
+        }
+    }
+    return text;
 }
 
 } // namespace cataloguetest

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "authoring/CDicomWriter.h"
+#include "catalogue/CatalogueEntries.h"
 
 namespace cataloguetest {
 
@@ -54,5 +55,9 @@ std::vector<DirRecord> RecordsFor(const std::vector<MadeUpImage>& images);
 // The image file of `image` (4 x 4 MR) with every attribute the catalogue reads.
 authoring::CDataSetBuilder ImageDataSet(const MadeUpImage& image);
 void WriteImageFile(const std::filesystem::path& path, const MadeUpImage& image);
+
+// The catalogue as text, each file as its path under `root` in the form names are matched:
+// "NAME\n  study label\n    series label: dicom/im1 dicom/im2\n".
+std::string Outline(const std::vector<CPatientEntry>& patients, const std::filesystem::path& root);
 
 } // namespace cataloguetest
