@@ -28,8 +28,12 @@ Listed ListFolder(const std::filesystem::path& folder, std::stop_token stop) {
             listed.files.push_back(it->path());
         }
     }
-    std::sort(listed.files.begin(), listed.files.end());
-    std::sort(listed.folders.begin(), listed.folders.end());
+    // Names of one folder: the plain strings order them as paths would, and much faster.
+    const auto byName = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        return a.native() < b.native();
+    };
+    std::sort(listed.files.begin(), listed.files.end(), byName);
+    std::sort(listed.folders.begin(), listed.folders.end(), byName);
     return listed;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +13,9 @@
 #include "dcm/CDicomTagStream.h"
 #include "dcm/CharacterSets.h"
 #include "dcm/Tag.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,21 @@ constexpr std::uint32_t kInstanceNumber = MakeTag(0x0020, 0x0013);
 constexpr std::string_view kDirectoryClass = "1.2.840.10008.1.3.10";
 // A header that runs this long without reaching pixel data belongs to no image the viewer shows.
 constexpr std::size_t kLongestHeader = 64u * 1024 * 1024;
+
+// The elements the catalogue reads; the others are passed over unread (and unallocated),
+// which is most of a header.
+bool IsKept(std::uint32_t tag) {
+    static constexpr std::uint32_t kKept[] = {
+        kSpecificCharacterSet, kSopClassUid,  kSopInstanceUid, kStudyDate,
+        kSeriesDate,           kStudyTime,    kSeriesTime,     kStudyDescription,
+        kSeriesDescription,    kPatientName,  kPatientId,      kStudyInstanceUid,
+        kSeriesInstanceUid,    kSeriesNumber, kInstanceNumber};
+    const std::uint16_t group = dcm::TagGroup(tag);
+    // The meta group, the directory group and sequence items whole, and every group length.
+    if (group == 0x0002 || group == 0x0004 || group == 0xFFFE || dcm::TagElement(tag) == 0x0000)
+        return true;
+    return std::find(std::begin(kKept), std::end(kKept), tag) != std::end(kKept);
+}
 
 bool IsTextVr(std::uint16_t code) {
     namespace vr = dcm::vr;
@@ -106,18 +124,27 @@ std::string FirstOf(const dcm::CDicomTagStream& dataSet, std::uint32_t tag, std:
 
 std::optional<std::size_t> CFileReader::ReadAt(const std::filesystem::path& path, std::uint64_t offset,
                                                std::span<std::uint8_t> bytes) const {
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    // Plain descriptors: a scan opens thousands of files for a few kilobytes each.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return std::nullopt;
-    if (offset > 0 && std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
-        return std::nullopt;
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (std::ferror(file.get()))
-        return std::nullopt;
-    return got;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ::ssize_t got =
+            ::pread(file, bytes.data() + done, bytes.size() - done, static_cast<::off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0) {
+                ::close(file);
+                return std::nullopt;
+            }
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(file);
+    return done;
 }
 
 std::unique_ptr<dcm::CDicomTag> CHeaderTagFactory::Create(dcm::DicomTagHeader& header,
@@ -126,6 +153,8 @@ std::unique_ptr<dcm::CDicomTag> CHeaderTagFactory::Create(dcm::DicomTagHeader& h
         m_sawPixelData = true;
         return nullptr; // skipped, or the end of the prefix
     }
+    if (header.length != dcm::kUndefinedLength && !IsKept(header.tag))
+        return nullptr;
     if (IsTextVr(header.vr) && header.length != dcm::kUndefinedLength)
         return std::make_unique<dcm::CDicomTag_OB>(header);
     return CDicomTagFactory::Create(header, owner);
@@ -279,33 +308,38 @@ bool IsNonImageSopClass(std::string_view uid) {
 HeaderOutcome ReadImageHeader(const std::filesystem::path& path, const CFileReader& reader,
                               CImageHeader& header, std::string& reason, std::stop_token stop,
                               std::size_t firstPrefix) {
-    std::vector<std::uint8_t> bytes;
     std::size_t wanted = std::max<std::size_t>(firstPrefix, 256);
+    std::shared_ptr<dcm::CFileBuffer> buffer;
     for (;;) {
         if (stop.stop_requested())
             return HeaderOutcome::Cancelled;
-        const std::size_t had = bytes.size();
-        bytes.resize(wanted);
-        const auto got = reader.ReadAt(path, had, std::span<std::uint8_t>(bytes).subspan(had));
+        // Read into the buffer the parser reads from; a grown prefix keeps what was read.
+        const std::size_t had = buffer ? buffer->Size() : 0;
+        auto grown = std::make_shared<dcm::CFileBuffer>(wanted);
+        if (buffer)
+            std::memcpy(grown->MutableBytes(), buffer->Bytes(), had);
+        buffer = std::move(grown);
+        const auto got =
+            reader.ReadAt(path, had, std::span<std::uint8_t>(buffer->MutableBytes() + had, wanted - had));
         if (!got) {
             reason = "cannot be read";
             return HeaderOutcome::Unreadable;
         }
-        bytes.resize(had + *got);
+        buffer->Shrink(had + *got);
         // A read from a slow disc can take long: a stop asked meanwhile is not kept waiting.
         if (stop.stop_requested())
             return HeaderOutcome::Cancelled;
-        const bool wholeFile = bytes.size() < wanted;
-        const DicomLayout layout = DetectDicomLayout(bytes);
+        const bool wholeFile = buffer->Size() < wanted;
+        const DicomLayout layout = DetectDicomLayout({buffer->Bytes(), buffer->Size()});
         if (layout == DicomLayout::NotDicom) {
             reason = "not a DICOM file";
             return HeaderOutcome::NotDicom;
         }
 
-        dcm::CDicomTagStream dataSet;
+        dcm::CDicomTagStream dataSet(32);
         CHeaderTagFactory factory;
         factory.SetTopLevel(&dataSet);
-        dcm::CDicomIFStream in(dcm::CFileBuffer::FromBytes(bytes));
+        dcm::CDicomIFStream in(buffer);
         bool cutShort = false;
         std::optional<std::string> failure;
         try {

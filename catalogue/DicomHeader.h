@@ -43,8 +43,9 @@ public:
                                               std::span<std::uint8_t> bytes) const;
 };
 
-// Element classes for catalogue reading: text values as raw bytes (CDicomTag_OB), and the
-// top-level pixel data noted and left unread.
+// Element classes for catalogue reading: only the elements the catalogue reads (and the
+// meta and directory groups, sequences of undefined length), text values as raw bytes
+// (CDicomTag_OB), and the top-level pixel data noted and left unread.
 class CHeaderTagFactory final : public dcm::CDicomTagFactory {
 public:
     std::unique_ptr<dcm::CDicomTag> Create(dcm::DicomTagHeader& header,

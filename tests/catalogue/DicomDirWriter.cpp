@@ -49,6 +49,11 @@ WrittenDir WriteDicomDir(const std::vector<DirRecord>& records, const DirLayout&
         order.resize(records.size());
         std::iota(order.begin(), order.end(), 0);
     }
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < count; ++i)
+        if (sorted.size() != records.size() || sorted[i] != i)
+            throw std::invalid_argument("the file order must name every record once");
     // The true links: each record's next sibling and first lower-level record, in listing order.
     std::vector<int> next(records.size(), -1), lower(records.size(), -1);
     int rootFirst = -1, rootLast = -1;
