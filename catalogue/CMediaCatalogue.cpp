@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "catalogue/CCatalogueBuilder.h"
 #include "catalogue/DecryptStream.h"
 #include "catalogue/IndexText.h"
 #include "catalogue/MediaPaths.h"
@@ -202,4 +203,60 @@ void CMediaCatalogue::Build(std::string_view rawText, const CMediaIndexOptions& 
         m_patients.push_back(std::move(patient));
     }
     std::stable_sort(m_patients.begin(), m_patients.end(), NameLess);
+}
+
+void CMediaCatalogue::Assign(std::vector<CPatientEntry> patients) {
+    m_patients = std::move(patients);
+    m_softwareRelease.clear();
+}
+
+bool CMediaCatalogue::Add(const CCatalogueAddition& addition) {
+    const auto fits = [](std::size_t index, std::size_t size, bool isNew) {
+        return isNew ? index <= size : index < size;
+    };
+    if (!fits(addition.patient, m_patients.size(), addition.newPatient))
+        return false;
+    if (addition.newPatient && (!addition.newStudy || !addition.newSeries))
+        return false;
+    if (addition.newStudy && !addition.newSeries)
+        return false;
+    const auto at = [](auto& entries, std::size_t index) {
+        return entries.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    if (!addition.newPatient) {
+        const auto& studies = m_patients[addition.patient].studies;
+        if (!fits(addition.study, studies.size(), addition.newStudy))
+            return false;
+        if (!addition.newStudy) {
+            const auto& series = studies[addition.study].series;
+            if (!fits(addition.series, series.size(), addition.newSeries))
+                return false;
+            if (!addition.newSeries && addition.image > series[addition.series].images.size())
+                return false;
+        }
+    }
+    if (addition.newPatient) {
+        CPatientEntry patient;
+        patient.name = addition.patientName;
+        m_patients.insert(at(m_patients, addition.patient), std::move(patient));
+    }
+    auto& studies = m_patients[addition.patient].studies;
+    if (addition.newStudy) {
+        CStudyEntry study;
+        study.label = addition.studyLabel;
+        study.id = addition.studyId;
+        study.dateTime = addition.studyDateTime;
+        studies.insert(at(studies, addition.study), std::move(study));
+    }
+    auto& seriesList = studies[addition.study].series;
+    if (addition.newSeries) {
+        CSeriesEntry series;
+        series.label = addition.seriesLabel;
+        series.id = addition.seriesId;
+        series.dateTime = addition.seriesDateTime;
+        seriesList.insert(at(seriesList, addition.series), std::move(series));
+    }
+    auto& images = seriesList[addition.series].images;
+    images.insert(at(images, std::min(addition.image, images.size())), addition.entry);
+    return true;
 }

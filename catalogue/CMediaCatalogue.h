@@ -18,6 +18,7 @@
 namespace dcm {
 class CDicomImage;
 }
+struct CCatalogueAddition;
 
 struct CMediaIndexOptions {
     // The process command line as typed: it may hold the test switch or the access token.
@@ -39,6 +40,13 @@ public:
     // The same from the plain index text, without reading or decoding a file.
     [[nodiscard]] bool LoadMediaIndexText(std::string_view text, const CMediaIndexOptions& options,
                                           std::string& message);
+
+    // Replaces the catalogue with one read from another source (a DICOMDIR, a folder scan),
+    // in the order given.
+    void Assign(std::vector<CPatientEntry> patients);
+    // Applies one addition of a folder scan, at the places it names; false (and nothing
+    // changed) when they do not fit this catalogue, which then missed an earlier addition.
+    [[nodiscard]] bool Add(const CCatalogueAddition& addition);
 
     // The first series with this id, in catalogue order, and the study that holds it.
     [[nodiscard]] bool FindSeries(std::string_view seriesUid, CStudyEntry& study, CSeriesEntry& series) const;

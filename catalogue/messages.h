@@ -11,4 +11,15 @@ inline constexpr const char* kOutOfMemory = "Error: out of memory.";
 inline constexpr const char* kReadFailed = "Error: reading open file \"%s\"."; // the path
 inline constexpr const char* kComError = "COM Error: %s.";                     // code and description
 inline constexpr const char* kInvalidDateTime = "Invalid DateTime";
+// Directories and folder scans; %s as noted.
+inline constexpr const char* kDicomDirUnreadable = "The DICOMDIR \"%s\" cannot be read: %s."; // path, why
+inline constexpr const char* kDicomDirBrokenOff =
+    "The DICOMDIR \"%s\" breaks off (%s): only the records before that are listed."; // path, why
+inline constexpr const char* kDicomDirMissingFiles =
+    "The DICOMDIR \"%s\" lists %s files that are not on the medium.";          // path, how many
+inline constexpr const char* kNothingToOpen = "\"%s\" holds no DICOM images."; // path
+// Labels of catalogue entries whose attributes say nothing.
+inline constexpr const char* kUnnamedPatient = "(no name)";
+inline constexpr const char* kUnnamedStudy = "Study";
+inline constexpr const char* kUnnamedSeries = "Series";
 } // namespace catalogue::msg

@@ -8,7 +8,8 @@
 namespace dcm {
 
 // An item owns one data set. Its elements are read by the sequence reader, so its own
-// Read does nothing.
+// Read does nothing. The reader notes where the item's header starts in the stream: a
+// directory file addresses its records by these offsets.
 class CDicomTag_SQItem : public CDicomTag {
 public:
     explicit CDicomTag_SQItem(const DicomTagHeader& header);
@@ -18,12 +19,16 @@ public:
     std::int32_t GetMultiplicity() const override { return 1; }
     CDicomTagStream& DataSet() { return *m_dataSet; }
     const CDicomTagStream& DataSet() const { return *m_dataSet; }
+    // The stream position of the item's tag (from the first byte of the file).
+    std::uint32_t Offset() const { return m_offset; }
+    void SetOffset(std::uint32_t offset) { m_offset = offset; }
 
 protected:
     void PrintValue(std::ostream&) const override {}
 
 private:
     std::unique_ptr<CDicomTagStream> m_dataSet;
+    std::uint32_t m_offset = 0;
 };
 
 class CDicomTag_SQ : public CDicomTag {

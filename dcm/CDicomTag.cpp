@@ -8,6 +8,12 @@
 
 namespace dcm {
 
+namespace {
+// Items hold few elements, and a directory holds very many items: a data set's usual
+// reserve would cost far more memory than the file itself.
+constexpr std::size_t kItemElements = 8;
+} // namespace
+
 void CDicomTag::Print(std::ostream& out, bool omitHeader, const CDicomDictionary* dictionary) const {
     if (!omitHeader) {
         out << std::hex << std::setfill('0') << std::setw(4) << TagGroup(m_tag) << ',' << std::setw(4)
@@ -21,7 +27,7 @@ void CDicomTag::Print(std::ostream& out, bool omitHeader, const CDicomDictionary
 }
 
 CDicomTag_SQItem::CDicomTag_SQItem(const DicomTagHeader& header)
-    : CDicomTag(header), m_dataSet(std::make_unique<CDicomTagStream>()) {}
+    : CDicomTag(header), m_dataSet(std::make_unique<CDicomTagStream>(kItemElements)) {}
 
 CDicomTag_SQItem::~CDicomTag_SQItem() = default;
 

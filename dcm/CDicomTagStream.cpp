@@ -126,8 +126,10 @@ struct DepthGuard {
 
 } // namespace
 
-CDicomTagStream::CDicomTagStream() {
-    m_elements.reserve(128);
+CDicomTagStream::CDicomTagStream() : CDicomTagStream(128) {}
+
+CDicomTagStream::CDicomTagStream(std::size_t expectedElements) {
+    m_elements.reserve(expectedElements);
 }
 
 CDicomTagStream::~CDicomTagStream() = default;
@@ -305,6 +307,7 @@ void CDicomTagStream::ReadSequence(CDicomTag_SQ& sequence, CDicomIStream& in,
         in.Require(length);
     CDicomTag_SQItem* current = nullptr;
     while (length == kUndefinedLength || in.Tell() < end) {
+        const std::uint32_t headerAt = in.Tell();
         DicomTagHeader header;
         // The end of the data inside a sequence is an error, not a clean end.
         if (ReadHeader(in, dictionary, header, flags))
@@ -314,6 +317,7 @@ void CDicomTagStream::ReadSequence(CDicomTag_SQ& sequence, CDicomIStream& in,
             auto* item = dynamic_cast<CDicomTag_SQItem*>(created.get());
             if (!item)
                 throw CDicomException(msg::kInvalidVR);
+            item->SetOffset(headerAt);
             item->Read(in, dictionary, factory, nullptr, flags);
             sequence.AppendItem(
                 std::unique_ptr<CDicomTag_SQItem>(static_cast<CDicomTag_SQItem*>(created.release())));

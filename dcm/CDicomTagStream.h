@@ -23,6 +23,8 @@ class CFileBuffer;
 class CDicomTagStream {
 public:
     CDicomTagStream();
+    // Room for this many elements before the first reallocation.
+    explicit CDicomTagStream(std::size_t expectedElements);
     CDicomTagStream(const CDicomTagStream&) = delete;
     CDicomTagStream& operator=(const CDicomTagStream&) = delete;
     virtual ~CDicomTagStream();

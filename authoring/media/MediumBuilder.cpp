@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "authoring/media/EncryptStream.h"
+#include "catalogue/CatalogueSource.h"
 
 namespace authoring {
 
@@ -28,6 +29,37 @@ void Check(std::string_view text, std::string_view what, MediumSummary& summary)
 }
 
 } // namespace
+
+std::vector<std::filesystem::path> ListSourceFiles(const std::vector<std::filesystem::path>& sources,
+                                                   const CMediaKeys& keys,
+                                                   std::vector<SkippedFile>& skipped) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& source : sources) {
+        CMediaIndexOptions options;
+        options.keys = keys;
+        CMediaCatalogue catalogue;
+        const COpenedSource opened = OpenCatalogueSource(source, options, catalogue);
+        // A directory that names missing files still says which files are the images.
+        const bool listed = (opened.kind == CatalogueSourceKind::ProtectedMedium ||
+                             opened.kind == CatalogueSourceKind::DicomDir) &&
+                            opened.loaded;
+        if (!listed) {
+            const auto all = ListFiles({opened.kind == CatalogueSourceKind::DicomDir ? opened.root : source});
+            files.insert(files.end(), all.begin(), all.end());
+            continue;
+        }
+        for (const auto& patient : catalogue.Patients())
+            for (const auto& study : patient.studies)
+                for (const auto& series : study.series)
+                    for (const auto& image : series.images)
+                        files.emplace_back(image.path);
+        for (const auto& file : opened.skipped)
+            skipped.push_back({file.path, file.reason});
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
 
 bool PrepareMediumFolder(const std::filesystem::path& out, std::string& error) {
     std::error_code code;
@@ -122,12 +154,14 @@ bool BuildMedium(const BuildOptions& options, MediumSummary& summary, std::strin
     summary = {};
     for (const auto& input : options.inputs)
         if (std::error_code code; !std::filesystem::exists(input, code)) {
-            error = "no such folder: " + input.string();
+            error = "no such source: " + input.string();
             return false;
         }
     // Read everything before the output exists, so an output inside an input is not read.
-    auto scan = ScanDicomFiles(ListFiles(options.inputs), progress);
-    summary.skipped = std::move(scan.skipped);
+    std::vector<SkippedFile> unlisted;
+    auto scan = ScanDicomFiles(ListSourceFiles(options.inputs, options.keys, unlisted), progress);
+    summary.skipped = std::move(unlisted);
+    summary.skipped.insert(summary.skipped.end(), scan.skipped.begin(), scan.skipped.end());
     if (!PrepareMediumFolder(options.out, error))
         return false;
 

@@ -51,6 +51,11 @@ using ProgressCallback = std::function<void(std::string_view stage, std::size_t 
 // Every regular file under the folders (not following links to folders), sorted by path.
 std::vector<std::filesystem::path> ListFiles(const std::vector<std::filesystem::path>& folders);
 
+// The files of each source: a protected medium's or a DICOMDIR's images (what a DICOMDIR
+// names and cannot be had is added to `skipped`), else every file under a folder or the file.
+std::vector<std::filesystem::path> ListSourceFiles(const std::vector<std::filesystem::path>& sources,
+                                                   const CMediaKeys& keys, std::vector<SkippedFile>& skipped);
+
 // Reads each file; those that do not read, or hold no image of a series, are skipped.
 ScanResult ScanDicomFiles(const std::vector<std::filesystem::path>& files,
                           const ProgressCallback& progress = {});

@@ -6,6 +6,7 @@
 
 #include "catalogue/CMediaKeys.h"
 #include "catalogue/DecryptStream.h"
+#include "tests/catalogue/DicomDirWriter.h"
 #include "tests/catalogue/ReferenceSafer.h"
 #include "tests/catalogue/TestMedium.h"
 
@@ -123,6 +124,85 @@ TEST(MediaTool, DemoThenDecodeShowsTheIndexAndBuildSummarises) {
 
     EXPECT_EQ(RunTool("demo --out " + demo.string()).status, 1); // not empty
     EXPECT_EQ(RunTool("build " + demo.string()).status, 2);      // no --out
+}
+
+// The images of a made-up medium: two series of one study, one of them in a subfolder.
+const std::vector<cataloguetest::MadeUpImage> kMediumImages = {
+    {"P1", "DOE^JANE", "1.2.1", "20240102", "Head", "1.2.1.1", "T1 axial", 1, 2, "DICOM/IM1"},
+    {"P1", "DOE^JANE", "1.2.1", "20240102", "Head", "1.2.1.1", "T1 axial", 1, 1, "DICOM/IM2"},
+    {"P2", "ROE^RICHARD", "1.2.2", "20230505", "", "1.2.2.1", "", 4, 1, "DICOM/SUB/IM3"},
+};
+
+TEST(MediaTool, ListPrintsTheCatalogueOfAnySource) {
+    const cataloguetest::TempFolder folder;
+    const cataloguetest::EnvironmentVariable key("PIXRA_MEDIA_KEY", std::nullopt);
+    const auto medium = folder.Path() / "medium";
+    for (const auto& image : kMediumImages)
+        cataloguetest::WriteImageFile(medium / image.file, image);
+    cataloguetest::WriteBytes(medium / "DICOM" / "README", Bytes("not an image"));
+    const std::string tree = "DOE^JANE\n"
+                             "  2024-01-02 10:15 Head\n"
+                             "    1: T1 axial (2 images)\n"
+                             "ROE^RICHARD\n"
+                             "  2023-05-05 10:15\n"
+                             "    4: 2023-05-05 10:15 (1 images)\n"
+                             "2 patients, 2 studies, 2 series, 3 images, ";
+
+    const auto scanned = RunTool("list " + medium.string());
+    EXPECT_EQ(scanned.status, 0);
+    EXPECT_EQ(scanned.out, "folder: " + medium.string() + "\n" + tree + "1 skipped files\nskipped " +
+                               (medium / "DICOM" / "README").string() + ": not a DICOM file\n");
+
+    auto records = cataloguetest::RecordsFor(kMediumImages);
+    records.push_back({"IMAGE", 2, "DICOM\\GONE", {}, true});
+    const auto dicomDir = medium / "DICOMDIR";
+    cataloguetest::WriteBytes(dicomDir, cataloguetest::WriteDicomDir(records).bytes);
+    std::filesystem::remove(medium / "DICOM" / "README");
+    const auto listed = RunTool("list " + dicomDir.string());
+    EXPECT_EQ(listed.status, 0);
+    // A file the directory names is missing: its medium is scanned instead.
+    EXPECT_EQ(listed.out, "DICOMDIR: " + dicomDir.string() + "\nmessage: The DICOMDIR \"" +
+                              dicomDir.string() + "\" lists 1 files that are not on the medium.\nscanning " +
+                              medium.string() + " instead\n" + tree + "1 skipped files\nskipped " +
+                              dicomDir.string() + ": a DICOMDIR\n");
+
+    records.pop_back();
+    cataloguetest::WriteBytes(dicomDir, cataloguetest::WriteDicomDir(records).bytes);
+    EXPECT_EQ(RunTool("list " + medium.string()).out,
+              "DICOMDIR: " + dicomDir.string() + "\n" + tree + "0 skipped files\n");
+    EXPECT_EQ(RunTool("list " + (folder.Path() / "none").string()).status, 1);
+    EXPECT_EQ(RunTool("list").status, 2);
+}
+
+TEST(MediaTool, BuildTakesTheImagesOfADicomDirOrAProtectedMedium) {
+    const cataloguetest::TempFolder folder;
+    const cataloguetest::EnvironmentVariable key("PIXRA_MEDIA_KEY", std::nullopt);
+    const auto medium = folder.Path() / "medium";
+    for (const auto& image : kMediumImages)
+        cataloguetest::WriteImageFile(medium / image.file, image);
+    // Not named by the directory, so not taken.
+    cataloguetest::WriteImageFile(medium / "EXTRA" / "IM9", kMediumImages[0]);
+    auto records = cataloguetest::RecordsFor(kMediumImages);
+    records.push_back({"IMAGE", 2, "DICOM\\GONE", {}, true});
+    cataloguetest::WriteBytes(medium / "DIRFILE", cataloguetest::WriteDicomDir(records).bytes);
+
+    // A DICOMDIR given itself, even one that names a missing file.
+    const auto built =
+        RunTool("build --out " + (folder.Path() / "built").string() + " " + (medium / "DIRFILE").string());
+    ASSERT_EQ(built.status, 0) << built.out;
+    EXPECT_NE(built.out.find("skipped DICOM\\GONE: missing: DICOM/GONE"), std::string::npos) << built.out;
+    EXPECT_NE(built.out.find("2 patients, 2 studies, 2 series, 3 images, 1 skipped files"), std::string::npos)
+        << built.out;
+
+    // The protected medium just built, as the source of another.
+    const auto again = RunTool("build --out " + (folder.Path() / "again").string() + " " +
+                               (folder.Path() / "built").string());
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("2 patients, 2 studies, 2 series, 3 images, 0 skipped files"), std::string::npos)
+        << again.out;
+    const auto listed = RunTool("list " + (folder.Path() / "again").string());
+    EXPECT_NE(listed.out.find("protected medium: "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("    T1 axial (2 images)\n"), std::string::npos) << listed.out;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "authoring/CDicomWriter.h"
 #include "dcm/dictionary.h"
 #include "dcm/stream.h"
@@ -249,6 +252,42 @@ TEST_P(EverySyntax, ReadsNestedSequencesOfEveryLengthForm) {
             EXPECT_EQ(Element<dcm::CDicomTag_US>(read, MakeTag(0x0028, 0x0010)).Values().front(), 7);
         }
     }
+}
+
+// A directory file addresses its records by the file offsets of their items.
+TEST_P(EverySyntax, NotesWhereEachItemStarts) {
+    CDataSetBuilder leaf;
+    leaf.Text(MakeTag(0x0008, 0x1150), "UI", "1.2.3");
+    CDataSetBuilder withNested;
+    withNested.Text(MakeTag(0x0008, 0x0100), "SH", "CODE").Sequence(MakeTag(0x0008, 0x1140), {leaf, leaf});
+    CDataSetBuilder ds;
+    ds.Text(MakeTag(0x0008, 0x0060), "CS", "MR").Sequence(MakeTag(0x0008, 0x1140), {withNested, leaf});
+    const auto bytes = DicomFile(ds, GetParam());
+    dcm::CDicomTagStream read;
+    ASSERT_TRUE(ReadBytes(read, bytes).ok);
+    const bool big = GetParam() == Syntax::ExplicitBig;
+    const auto isItemTagAt = [&](std::uint32_t at) {
+        const std::uint8_t little[] = {0xFE, 0xFF, 0x00, 0xE0};
+        const std::uint8_t bigOrder[] = {0xFF, 0xFE, 0xE0, 0x00};
+        return at + 4 <= bytes.size() && std::equal(bytes.begin() + at, bytes.begin() + at + 4,
+                                                    big ? std::begin(bigOrder) : std::begin(little));
+    };
+    const auto& sq = Element<dcm::CDicomTag_SQ>(read, MakeTag(0x0008, 0x1140));
+    ASSERT_EQ(sq.GetItemCount(), 2u);
+    const auto& nested = Element<dcm::CDicomTag_SQ>(sq.GetItem(0).DataSet(), MakeTag(0x0008, 0x1140));
+    ASSERT_EQ(nested.GetItemCount(), 2u);
+    const std::uint32_t offsets[] = {sq.GetItem(0).Offset(), nested.GetItem(0).Offset(),
+                                     nested.GetItem(1).Offset(), sq.GetItem(1).Offset()};
+    for (std::size_t i = 0; i < std::size(offsets); ++i) {
+        EXPECT_TRUE(isItemTagAt(offsets[i])) << "item " << i << " at " << offsets[i];
+        if (i > 0) {
+            EXPECT_GT(offsets[i], offsets[i - 1]);
+        }
+    }
+    // Item header (8), the SH element (8 + 4), then the nested sequence's header: 12 bytes
+    // with an explicit VR, 8 without.
+    const bool explicitVr = GetParam() != Syntax::ImplicitLittle;
+    EXPECT_EQ(offsets[1] - offsets[0], explicitVr ? 32u : 28u);
 }
 
 TEST(Reader, ImplicitPrivateElementIsRawBytes) {

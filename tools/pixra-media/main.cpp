@@ -13,19 +13,22 @@
 #include "authoring/media/DemoMedium.h"
 #include "authoring/media/EncryptStream.h"
 #include "authoring/media/MediumBuilder.h"
-#include "resources/ResourceTable.h"
 #include "catalogue/CMediaKeys.h"
+#include "catalogue/CatalogueSource.h"
 #include "catalogue/DecryptStream.h"
 #include "catalogue/messages.h"
+#include "resources/ResourceTable.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: pixra-media encode [--token] PLAIN PROTECTED   protect an index text\n"
     "       pixra-media decode PROTECTED                   print the index text\n"
-    "       pixra-media build --out MEDIUM DIR...          make a medium from DICOM folders\n"
+    "       pixra-media build --out MEDIUM SOURCE...       make a medium from DICOM sources\n"
+    "       pixra-media list SOURCE                        print the catalogue of a source\n"
     "       pixra-media demo --out MEDIUM                  make the demonstration medium\n"
-    "--token writes the access-token header instead of the header line.\n";
+    "--token writes the access-token header instead of the header line.\n"
+    "A SOURCE is a protected medium, a medium with a DICOMDIR, a DICOMDIR, a folder or a file.\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -174,6 +177,49 @@ int Build(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
     return Report(summary, options.out);
 }
 
+// The catalogue of a source, as the viewer would show it: a directory that cannot be read
+// whole gives way to a scan of its medium.
+int List(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
+    if (args.size() != 1)
+        return Usage();
+    CMediaIndexOptions options;
+    options.keys = keys;
+    CMediaCatalogue catalogue;
+    COpenedSource opened = OpenCatalogueSource(std::filesystem::path(args[0]), options, catalogue);
+    std::printf("%s: %s\n", CatalogueSourceName(opened.kind),
+                (opened.indexFile.empty() ? opened.root : opened.indexFile).string().c_str());
+    if (!opened.message.empty())
+        std::printf("message: %s\n", opened.message.c_str());
+    std::vector<CSkippedFile> skipped = std::move(opened.skipped);
+    if (opened.kind == CatalogueSourceKind::None)
+        return 1;
+    if (opened.scan) {
+        if (opened.kind == CatalogueSourceKind::DicomDir)
+            std::printf("scanning %s instead\n", opened.scan->Folder().string().c_str());
+        auto scanned = opened.scan->Run();
+        catalogue.Assign(std::move(scanned.patients));
+        skipped = std::move(scanned.skipped);
+    }
+    std::size_t studies = 0, series = 0, images = 0;
+    for (const auto& patient : catalogue.Patients()) {
+        std::printf("%s\n", patient.name.c_str());
+        for (const auto& study : patient.studies) {
+            ++studies;
+            std::printf("  %s\n", study.label.c_str());
+            for (const auto& entry : study.series) {
+                ++series;
+                images += entry.images.size();
+                std::printf("    %s (%zu images)\n", entry.label.c_str(), entry.images.size());
+            }
+        }
+    }
+    std::printf("%zu patients, %zu studies, %zu series, %zu images, %zu skipped files\n",
+                catalogue.Patients().size(), studies, series, images, skipped.size());
+    for (const auto& file : skipped)
+        std::printf("skipped %s: %s\n", file.path.c_str(), file.reason.c_str());
+    return 0;
+}
+
 int Demo(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
     std::filesystem::path out;
     std::vector<std::filesystem::path> rest;
@@ -210,6 +256,8 @@ int main(int argc, char** argv) {
         return Decode(args, keys);
     if (command == "build")
         return Build(args, keys);
+    if (command == "list")
+        return List(args, keys);
     if (command == "demo")
         return Demo(args, keys);
     return Usage();
