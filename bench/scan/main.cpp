@@ -53,7 +53,6 @@ void MakeMedium(const fs::path& root, const std::vector<cataloguetest::MadeUpIma
         fs::create_directories(path.parent_path());
         authoring::SaveFile(path, authoring::WriteDicomFile(dataSet, authoring::Syntax::ExplicitLittle));
     }
-    cataloguetest::MadeUpImage none;
     const auto records = cataloguetest::RecordsFor(images);
     const auto bytes = cataloguetest::WriteDicomDir(records).bytes;
     authoring::SaveFile(root / "DICOMDIR", bytes);
