@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSettings>
@@ -13,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
 #include "app/CQueuedDelivery.h"
+#include "app/CSourceSession.h"
 #include "app/MediumLocation.h"
 #include "app/StringTable.h"
 #include "app/browser/CDicomDirTreeCtrl.h"
@@ -68,7 +70,8 @@ CPixraApp::CPixraApp(UiServices& ui) : m_ui(ui) {
 }
 
 CPixraApp::~CPixraApp() {
-    // The series windows hold documents that read the catalogue: they close first.
+    // A scan stops first; the series windows then close before the catalogues they read.
+    m_sources.reset();
     m_mainFrame.reset();
     if (g_application == this)
         g_application = nullptr;
@@ -120,10 +123,10 @@ bool CPixraApp::RunSteps(const CStartupOptions& options) {
     indexOptions.locateImage = LocateImageFile;
 
     Step(options, StartupStep::DocTemplate);
-    m_docTemplate = std::make_unique<CPixraDocTemplate>(&m_patients, m_ui);
+    m_docTemplate = std::make_unique<CPixraDocTemplate>(m_patients, m_ui);
 
     Step(options, StartupStep::MainFrame);
-    m_mainFrame = std::make_unique<CMainFrame>(m_patients, m_ui, m_mouseModes);
+    m_mainFrame = std::make_unique<CMainFrame>(*m_patients, m_ui, m_mouseModes);
     m_mainFrame->setFont(m_font);
     CMainFrame* frame = m_mainFrame.get();
     m_docTemplate->SetFrameFactory([frame](std::unique_ptr<CPixraDoc> document,
@@ -141,6 +144,16 @@ bool CPixraApp::RunSteps(const CStartupOptions& options) {
         return false; // the index reader has said why
     }
     m_mainFrame->StudyBrowser()->SetOpenDocument([this](const std::string& path) { OpenDocumentFile(path); });
+    // Protected media opened later find their images beside their own index.
+    CMediaIndexOptions laterOptions = indexOptions;
+    laterOptions.locateImage = nullptr;
+    m_sources = std::make_unique<CSourceSession>(
+        *m_mainFrame, m_ui, m_patients, laterOptions,
+        [this](const std::filesystem::path& path) { OpenDocumentFile(path); },
+        [this](std::shared_ptr<const CMediaCatalogue> catalogue) {
+            m_docTemplate->SetCatalogue(std::move(catalogue));
+        });
+    m_mainFrame->SetOpenSources([this](const QStringList& paths) { OpenSources(paths); });
 
     // No file named on the command line is opened.
     Step(options, StartupStep::ShowMainFrame);
@@ -165,7 +178,20 @@ bool CPixraApp::RunSteps(const CStartupOptions& options) {
     Step(options, StartupStep::LayoutText);
     if (const auto layout = resources.Find("LAYOUT", 200))
         m_layoutText = TextUpToZero(*layout);
+
+    // Once the main window shows, so that a long scan fills a visible tree.
+    if (!options.sources.isEmpty())
+        OpenSources(options.sources);
     return true;
+}
+
+const CMediaCatalogue& CPixraApp::patients() const {
+    return m_sources ? m_sources->Catalogue() : *m_patients;
+}
+
+void CPixraApp::OpenSources(const QStringList& paths) {
+    if (m_sources)
+        m_sources->Open(paths);
 }
 
 bool CPixraApp::ResolveKeys(const CStartupOptions& options, CMediaKeys& keys) {
@@ -206,15 +232,47 @@ void CPixraApp::OnFileOpen() {
     dialog->setObjectName(QStringLiteral("FileOpenDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    QObject::connect(dialog, &QFileDialog::fileSelected, m_mainFrame.get(), [this](const QString& file) {
-        if (file.isEmpty())
-            return;
-        const CWaitCursor wait(m_ui);
-        OpenDocumentFile(QFile::encodeName(file).toStdString());
-    });
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    QObject::connect(dialog, &QFileDialog::filesSelected, m_mainFrame.get(),
+                     [this](const QStringList& files) {
+                         if (files.isEmpty())
+                             return;
+                         // A file of the source shown opens as it always has; anything else is a new source.
+                         if (files.size() == 1) {
+                             const std::string path =
+                                 QFile::encodeName(QFileInfo(files.front()).absoluteFilePath()).toStdString();
+                             if (patients().ContainsImageFile(path)) {
+                                 const CWaitCursor wait(m_ui);
+                                 OpenDocumentFile(path);
+                                 return;
+                             }
+                         }
+                         OpenSources(files);
+                     });
     m_fileOpenDialog = dialog;
     dialog->open(); // window modal; the main window's loop runs on
+}
+
+void CPixraApp::OnFileOpenSource() {
+    if (!m_mainFrame)
+        return;
+    if (m_fileOpenDialog) {
+        m_fileOpenDialog->raise();
+        m_fileOpenDialog->activateWindow();
+        return;
+    }
+    auto* dialog = new QFileDialog(m_mainFrame.get(), QStringLiteral("Open Disc or Folder"));
+    dialog->setObjectName(QStringLiteral("OpenSourceDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    QObject::connect(dialog, &QFileDialog::fileSelected, m_mainFrame.get(), [this](const QString& folder) {
+        if (!folder.isEmpty())
+            OpenSources({folder});
+    });
+    m_fileOpenDialog = dialog;
+    dialog->open();
 }
 
 void CPixraApp::OnAppAbout() {
@@ -230,6 +288,9 @@ bool CPixraApp::OnCommand(CommandId id) {
     case CommandId::FileOpen:
         OnFileOpen();
         return true;
+    case CommandId::FileOpenSource:
+        OnFileOpenSource();
+        return true;
     case CommandId::FileNew:
         OnFileNew();
         return true;
@@ -243,6 +304,7 @@ bool CPixraApp::OnUpdateCommand(CommandId id, CCommandState& state) {
     switch (id) {
     case CommandId::AppAbout:
     case CommandId::FileOpen:
+    case CommandId::FileOpenSource:
     case CommandId::FileNew:
         state.enabled = true;
         return true;

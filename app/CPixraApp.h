@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QPointer>
+#include <QStringList>
 
 #include "catalogue/CMediaCatalogue.h"
 #include "commands/CCommandRouter.h"
@@ -23,6 +24,7 @@
 
 class CMainFrame;
 class CPixraDocTemplate;
+class CSourceSession;
 class QMdiSubWindow;
 class UiServices;
 
@@ -46,6 +48,8 @@ struct CStartupOptions {
     bool show = true;
     // Called as each step begins (it may throw, to test the failures).
     std::function<void(StartupStep)> onStep;
+    // Sources to open once started (paths given on the command line).
+    QStringList sources;
 };
 
 class CPixraApp final : public CCommandTarget {
@@ -67,10 +71,16 @@ public:
     // File New: an empty series document in a window of its own.
     void OnFileNew();
     // File Open: a file dialog of all files, modal to the main window but without an event
-    // loop of its own; the chosen file goes to OpenDocumentFile.
+    // loop of its own. A chosen file of the source shown goes to OpenDocumentFile; other
+    // files (DICOM files elsewhere, a DICOMDIR) open as a source of their own.
     void OnFileOpen();
-    // The file dialog of File Open while it is open, else null.
+    // Open Disc or Folder: the same for a folder, which opens as the source.
+    void OnFileOpenSource();
+    // The file dialog of File Open or of Open Disc or Folder while it is open, else null.
     QFileDialog* FileOpenDialog() const { return m_fileOpenDialog; }
+    // Opens folders, DICOMDIR files or DICOM files as the source of the study browser.
+    void OpenSources(const QStringList& paths);
+    CSourceSession* Sources() const { return m_sources.get(); }
     void OnAppAbout();
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
@@ -78,8 +88,9 @@ public:
     const QFont& font() const { return m_font; }
     const dcm::CDicomDictionary& dictionary() const { return m_dictionary; }
     const std::string& layoutText() const { return m_layoutText; }
-    const CMediaCatalogue& patients() const { return m_patients; }
-    const std::string& softwareRelease() const { return m_patients.SoftwareRelease(); }
+    // The catalogue of the source the study browser shows.
+    const CMediaCatalogue& patients() const;
+    const std::string& softwareRelease() const { return patients().SoftwareRelease(); }
     CMouseModeModel& MouseModes() { return m_mouseModes; }
 
     // CCommandTarget: About, New, Open, and the keys that do nothing (Save, editing, panes).
@@ -95,10 +106,12 @@ private:
     QFont m_font;
     dcm::CDicomDictionary m_dictionary;
     std::string m_layoutText;
-    CMediaCatalogue m_patients;
+    std::shared_ptr<CMediaCatalogue> m_patients = std::make_shared<CMediaCatalogue>();
     // Declared before the main window: it outlives every view that reads it.
     CMouseModeModel m_mouseModes;
     std::unique_ptr<CPixraDocTemplate> m_docTemplate;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    // Declared after the main window: it goes first.
+    std::unique_ptr<CSourceSession> m_sources;
     QPointer<QFileDialog> m_fileOpenDialog;
 };

@@ -25,8 +25,8 @@ std::string FirstSeriesUid(const CPixraDoc& document) {
 
 } // namespace
 
-CPixraDocTemplate::CPixraDocTemplate(const CMediaCatalogue* catalogue, UiServices& ui)
-    : m_catalogue(catalogue), m_ui(ui) {
+CPixraDocTemplate::CPixraDocTemplate(std::shared_ptr<const CMediaCatalogue> catalogue, UiServices& ui)
+    : m_catalogue(std::move(catalogue)), m_ui(ui) {
     m_documentFactory = [this] { return std::make_unique<CPixraDoc>(m_catalogue, m_ui, m_readOptions); };
 }
 

@@ -36,7 +36,7 @@ public:
     // Makes an empty series document; the default reads through the catalogue.
     using DocumentFactory = std::function<std::unique_ptr<CPixraDoc>()>;
 
-    CPixraDocTemplate(const CMediaCatalogue* catalogue, UiServices& ui);
+    CPixraDocTemplate(std::shared_ptr<const CMediaCatalogue> catalogue, UiServices& ui);
     ~CPixraDocTemplate();
     CPixraDocTemplate(const CPixraDocTemplate&) = delete;
     CPixraDocTemplate& operator=(const CPixraDocTemplate&) = delete;
@@ -45,6 +45,10 @@ public:
     void SetDocumentFactory(DocumentFactory factory) { m_documentFactory = std::move(factory); }
     // How files are read: by the match, and by the documents the default factory makes.
     void SetReadOptions(CSeriesLoaderOptions options) { m_readOptions = std::move(options); }
+    // The catalogue that documents opened from now on read; those already open keep theirs.
+    void SetCatalogue(std::shared_ptr<const CMediaCatalogue> catalogue) {
+        m_catalogue = std::move(catalogue);
+    }
 
     // Whether `path` belongs to an open series: that series' window is then activated and
     // restored and its document answered in `matchedDocument`. When it may open as a new
@@ -71,7 +75,7 @@ private:
     void Prune() const;
     QMdiSubWindow* OpenNew(const std::filesystem::path& path, std::unique_ptr<dcm::CDicomImage> parsed);
 
-    const CMediaCatalogue* m_catalogue;
+    std::shared_ptr<const CMediaCatalogue> m_catalogue;
     UiServices& m_ui;
     FrameFactory m_frameFactory;
     DocumentFactory m_documentFactory;

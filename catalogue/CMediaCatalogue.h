@@ -48,6 +48,9 @@ public:
     // changed) when they do not fit this catalogue, which then missed an earlier addition.
     [[nodiscard]] bool Add(const CCatalogueAddition& addition);
 
+    // Whether an image of the catalogue is the file at `path` (as the catalogue lists it).
+    [[nodiscard]] bool ContainsImageFile(std::string_view path) const;
+
     // The first series with this id, in catalogue order, and the study that holds it.
     [[nodiscard]] bool FindSeries(std::string_view seriesUid, CStudyEntry& study, CSeriesEntry& series) const;
     // The files of the image's series and the files of the images it references.

@@ -77,3 +77,13 @@ bool CMediaCatalogue::GetNeighbourSeriesFiles(const dcm::CDicomImage& image, int
     }
     return false;
 }
+
+bool CMediaCatalogue::ContainsImageFile(std::string_view path) const {
+    for (const CPatientEntry& patient : m_patients)
+        for (const CStudyEntry& study : patient.studies)
+            for (const CSeriesEntry& series : study.series)
+                for (const CImageEntry& image : series.images)
+                    if (image.path == path)
+                        return true;
+    return false;
+}

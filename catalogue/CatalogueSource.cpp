@@ -90,6 +90,14 @@ bool IsDicomDirFile(const std::filesystem::path& path) {
     return RawText(meta, dcm::MakeTag(0x0002, 0x0002)) == "1.2.840.10008.1.3.10";
 }
 
+bool IsSourceFile(const std::filesystem::path& path) {
+    if (IsNamed(path, "pixra.xml") || IsNamed(path, "dicomdir"))
+        return true;
+    std::array<std::uint8_t, 4096> start{};
+    const auto got = CFileReader().ReadAt(path, 0, start);
+    return got && DetectDicomLayout({start.data(), *got}) != DicomLayout::NotDicom;
+}
+
 const char* CatalogueSourceName(CatalogueSourceKind kind) {
     switch (kind) {
     case CatalogueSourceKind::ProtectedMedium:

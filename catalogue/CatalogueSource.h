@@ -44,3 +44,5 @@ const char* CatalogueSourceName(CatalogueSourceKind kind);
 
 // Whether the file is a DICOM directory by content (its meta group's SOP class).
 bool IsDicomDirFile(const std::filesystem::path& path);
+// Whether the file is DICOM by content, or names a source by itself (an index, a DICOMDIR).
+bool IsSourceFile(const std::filesystem::path& path);

@@ -372,6 +372,10 @@ CDicomDirResult ReadDicomDirBytes(std::span<const std::uint8_t> bytes, const std
     CCatalogueBuilder builder(options.formatDateTime);
     CMediumFiles files(root);
     std::size_t missing = 0;
+    // Series records seldom carry a description; the first image of such a series lends
+    // its own (one header read per series), so the tree reads as a folder scan's would.
+    std::map<long, std::pair<std::string, std::string>> lentDescriptions;
+    const CFileReader reader;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& record = records[i];
         const Context& context = contexts[i];
@@ -390,6 +394,22 @@ CDicomDirResult ReadDicomDirBytes(std::span<const std::uint8_t> bytes, const std
             if (above >= 0)
                 ReadHeaderAttributes(*records[static_cast<std::size_t>(above)].data, charset, header);
         ReadHeaderAttributes(*record.data, charset, header);
+        if (header.seriesDescription.empty() && context.series >= 0) {
+            auto lent = lentDescriptions.find(context.series);
+            if (lent == lentDescriptions.end()) {
+                CImageHeader fromFile;
+                std::string ignored;
+                if (ReadImageHeader(*file, reader, fromFile, ignored) != HeaderOutcome::Image)
+                    fromFile = {};
+                lent = lentDescriptions
+                           .emplace(context.series,
+                                    std::pair{fromFile.seriesDescription, fromFile.studyDescription})
+                           .first;
+            }
+            header.seriesDescription = lent->second.first;
+            if (header.studyDescription.empty())
+                header.studyDescription = lent->second.second;
+        }
         header.sopClassUid = RawText(*record.data, kReferencedSopClass);
         header.sopInstanceUid = RawText(*record.data, kReferencedSopInstance);
         if (!builder.Add(header, file->string()))

@@ -10,8 +10,13 @@
 #include "dcm/CDicomImage.h"
 #include "display/UiServices.h"
 
+CPixraDoc::CPixraDoc(std::shared_ptr<const CMediaCatalogue> catalogue, UiServices& ui,
+                     CSeriesLoaderOptions loaderOptions)
+    : m_catalogue(std::move(catalogue)), m_ui(ui), m_loaderOptions(std::move(loaderOptions)) {}
+
 CPixraDoc::CPixraDoc(const CMediaCatalogue* catalogue, UiServices& ui, CSeriesLoaderOptions loaderOptions)
-    : m_catalogue(catalogue), m_ui(ui), m_loaderOptions(std::move(loaderOptions)) {}
+    : CPixraDoc(std::shared_ptr<const CMediaCatalogue>(std::shared_ptr<void>(), catalogue), ui,
+                std::move(loaderOptions)) {}
 
 CPixraDoc::~CPixraDoc() {
     CancelLoad();

@@ -49,7 +49,11 @@ public:
         Cancelled,       // stopped early; the images built so far stay
     };
 
-    // `catalogue` may be null (no medium): every file then opens as a series of one.
+    // `catalogue` may be null (no medium): every file then opens as a series of one. The
+    // document keeps the catalogue it was opened from, also when another source replaces
+    // it in the study browser; the plain pointer form leaves the lifetime to the caller.
+    CPixraDoc(std::shared_ptr<const CMediaCatalogue> catalogue, UiServices& ui,
+              CSeriesLoaderOptions loaderOptions = {});
     CPixraDoc(const CMediaCatalogue* catalogue, UiServices& ui, CSeriesLoaderOptions loaderOptions = {});
     ~CPixraDoc();
     CPixraDoc(const CPixraDoc&) = delete;
@@ -161,7 +165,7 @@ private:
     void ReportCollected();
     void ShowNotDicom(const std::filesystem::path& path);
 
-    const CMediaCatalogue* m_catalogue;
+    std::shared_ptr<const CMediaCatalogue> m_catalogue;
     UiServices& m_ui;
     const CSeriesLoaderOptions m_loaderOptions;
     std::function<void()> m_resultsReady;

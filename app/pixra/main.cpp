@@ -1,10 +1,16 @@
-// pixra [--media DIR]: the viewer. --media chooses the medium (its root, which holds
-// VIEWER/, or the program folder itself); no file named on the command line is opened.
+// pixra [--media DIR] [PATH...]: the viewer. --media chooses the medium (its root, which
+// holds VIEWER/, or the program folder itself). Each PATH is a disc or folder (its protected
+// index first, then its DICOMDIR, else every DICOM file under it), a DICOMDIR, or DICOM
+// files, which open their series. Without either, the medium is found as it always was,
+// and without one the viewer starts with an empty study browser.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include "app/CMainFrame.h"
 #include "app/CPixraApp.h"
@@ -24,8 +30,15 @@ std::string CommandLine(int argc, char** argv) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: pixra [--media DIR]\n");
+    std::fprintf(stderr, "usage: pixra [--media DIR] [PATH...]\n");
     return 2;
+}
+
+// The test switch of the index reader takes the rest of the command line as its own.
+bool IsTestSwitch(std::string argument) {
+    for (char& c : argument)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return argument.find("-qozatil") != std::string::npos;
 }
 
 } // namespace
@@ -36,8 +49,14 @@ int main(int argc, char** argv) {
     application.setDesktopFileName(QStringLiteral("pixra"));
 
     std::optional<std::filesystem::path> media;
+    QStringList sources;
+    bool testSwitch = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (IsTestSwitch(argument)) {
+            testSwitch = true;
+            break;
+        }
         if (argument == "--media") {
             if (i + 1 >= argc)
                 return Usage();
@@ -47,8 +66,15 @@ int main(int argc, char** argv) {
         } else if (argument == "--help" || argument == "-h") {
             Usage();
             return 0;
+        } else if (!argument.starts_with('-') || argument == "-") {
+            const QString path = QFile::decodeName(argv[i]);
+            if (!QFileInfo::exists(path)) {
+                std::fprintf(stderr, "pixra: %s: no such file or folder\n", argv[i]);
+                return 1;
+            }
+            sources << path;
         }
-        // Anything else belongs to the index reader (its test switch) or is ignored.
+        // Any other switch belongs to the index reader (its access token) or is ignored.
     }
 
     CQtUiServices ui;
@@ -62,10 +88,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         location = *found;
-    } else {
+    } else if (sources.isEmpty()) {
         std::error_code error;
         location = LocateMedium(QCoreApplication::applicationDirPath().toStdString(),
                                 std::filesystem::current_path(error));
+        // No medium here at all: the viewer starts empty. An index that is there but
+        // cannot be read still ends start-up with the reader's message.
+        if (!testSwitch && !std::filesystem::exists(location.indexPath, error))
+            location = {};
     }
     if (!location.programFolder.empty()) {
         std::error_code error;
@@ -76,6 +106,7 @@ int main(int argc, char** argv) {
     CStartupOptions options;
     options.indexPath = location.indexPath;
     options.commandLine = CommandLine(argc, argv);
+    options.sources = sources;
     if (!app.InitInstance(options))
         return 1;
     ui.SetParent(app.MainFrame());

@@ -19,6 +19,7 @@
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
+#include "app/CSourceSession.h"
 #include "app/StringTable.h"
 #include "app/browser/CDicomDirTreeCtrl.h"
 #include "dcm/CDicomImage.h"
@@ -61,7 +62,7 @@ protected:
         QFileDialog* dialog = m_app.FileOpenDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         QTest::keyClicks(name, QString::fromStdString(path));
@@ -117,6 +118,32 @@ TEST_F(Keyboard, CtrlOOpensTheChosenFileAndAFileOfAnOpenSeriesBringsBackItsWindo
     EXPECT_EQ(m_frame->SeriesWindows().size(), 1);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_EQ(m_ui.Messages()[0].text, strings::kFailedToOpen);
+}
+
+TEST_F(Keyboard, CtrlShiftOOpensAFolderAsTheSourceAndCtrlOADicomFileFromElsewhere) {
+    Press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_O));
+    QFileDialog* dialog = m_app.FileOpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, QString::fromStdString((m_medium.SourceFolder() / "S2").string()));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_app.FileOpenDialog() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app.Sources()->Scanning(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->StudyBrowser()->topLevelItemCount(), 1); // beta^two alone
+
+    // A DICOM file outside the source shown opens its series from its own folder.
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(m_medium.Series('B')[1].string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app.DocTemplate().Documents().empty(); }, 20000));
+    CPixraDoc* document = m_app.DocTemplate().Documents().front();
+    document->WaitForLoad();
+    EXPECT_EQ(document->GetImageCount(), 2);
+    EXPECT_TRUE(m_ui.Messages().empty());
 }
 
 TEST_F(Keyboard, CtrlNMakesAnEmptySeriesWindowThatTheCommandsLeaveAlone) {

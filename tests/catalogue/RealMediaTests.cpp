@@ -79,7 +79,8 @@ TEST_F(PydicomDirectories, EveryVariantGivesTheTreeOfAFolderScan) {
     ASSERT_EQ(plain.patients.size(), 2u);
     EXPECT_EQ(plain.patients[0].name, "Doe^Archibald");
     EXPECT_EQ(plain.patients[0].studies.at(0).label, "1995-09-03 17:30 CT, HEAD/BRAIN WO CONTRAST");
-    EXPECT_EQ(plain.patients[0].studies.at(0).series.at(0).label, "2: 1995-09-03 17:30");
+    // The series record has no description: its first image lends its own.
+    EXPECT_EQ(plain.patients[0].studies.at(0).series.at(0).label, "2: Routine Brain");
 }
 
 TEST_F(PydicomDirectories, RecordsOfNoKnownKindLeaveTheirImagesInPlace) {
