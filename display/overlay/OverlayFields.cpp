@@ -85,6 +85,28 @@ int Year(const dcm::AutomationDate& date) {
     return parts.year;
 }
 
+// A person name formatted group by group: the alphabetic, ideographic and phonetic forms
+// ("=" between them) each keep their own components. A name without groups is formatted
+// whole, as it always was.
+template <class Format> std::string EachNameGroup(const std::string& name, Format format) {
+    if (name.find('=') == std::string::npos)
+        return format(dcm::SplitPersonName(name));
+    std::string formatted;
+    std::string_view rest(name);
+    for (bool first = true;; first = false) {
+        const auto cut = rest.find('=');
+        const std::string_view group = rest.substr(0, cut);
+        if (!first)
+            formatted += '=';
+        if (group.find_first_not_of(" ^") != std::string_view::npos)
+            formatted += format(dcm::SplitPersonName(group));
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    return formatted;
+}
+
 std::string Cut(const std::string& text, std::size_t characters) {
     return std::string(dcm::Utf8Prefix(text, characters));
 }
@@ -264,14 +286,16 @@ const std::unordered_map<std::string_view, FieldFunction>& FieldTable() {
         using I = dcm::CDicomImage;
         t["Patient_ID"] = text(&I::GetPatientID);
         t["Patient_FirstName"] = [](const CFieldSource& s) {
-            return dcm::SplitPersonName(s.image.GetPatientName())[1];
+            return EachNameGroup(s.image.GetPatientName(),
+                                 [](const dcm::PersonNameParts& parts) { return parts[1]; });
         };
         t["Patient_LastName"] = [](const CFieldSource& s) {
-            return dcm::SplitPersonName(s.image.GetPatientName())[0];
+            return EachNameGroup(s.image.GetPatientName(),
+                                 [](const dcm::PersonNameParts& parts) { return parts[0]; });
         };
         t["Patient_Name"] = [](const CFieldSource& s) {
-            const auto parts = dcm::SplitPersonName(s.image.GetPatientName());
-            return parts[0] + " " + parts[1];
+            return EachNameGroup(s.image.GetPatientName(),
+                                 [](const dcm::PersonNameParts& parts) { return parts[0] + " " + parts[1]; });
         };
         t["Patient_Birth_Date"] = [](const CFieldSource& s) {
             return LocaleDate(s.image.GetPatientBirthDate());

@@ -233,6 +233,33 @@ TEST(FieldTableNames, PatientNameWithoutGivenName) {
     EXPECT_EQ(engine.GetFieldValue("Patient_FirstName"), "");
 }
 
+TEST(FieldTableNames, EachComponentGroupIsFormattedOnItsOwn) {
+    const struct {
+        const char* charset;
+        std::string stored; // bytes in the file
+        const char *name, *last, *first;
+    } kCases[] = {
+        // Alphabetic, ideographic (JIS X 0208) and phonetic forms.
+        {"\\ISO 2022 IR 87",
+         "Yamada^Tarou=\x1b$B;3ED\x1b(B^\x1b$BB@O:\x1b(B=\x1b$B$d$^$@\x1b(B^\x1b$B$?$m$&\x1b(B",
+         "Yamada Tarou=\u5c71\u7530 \u592a\u90ce=\u3084\u307e\u3060 \u305f\u308d\u3046",
+         "Yamada=\u5c71\u7530=\u3084\u307e\u3060", "Tarou=\u592a\u90ce=\u305f\u308d\u3046"},
+        // No ideographic form: its place stays empty.
+        {"ISO_IR 192", "Wang^XiaoDong==wang^xiaodong", "Wang XiaoDong==wang xiaodong", "Wang==wang",
+         "XiaoDong==xiaodong"},
+    };
+    for (const auto& c : kCases) {
+        auto dataSet = displaytest::Without(overlaytest::RichDataSet(), {0x00100010, 0x00080005});
+        dataSet.Text(0x00080005, "CS", c.charset);
+        dataSet.Text(0x00100010, "PN", c.stored);
+        CTestCell cell(dataSet);
+        CLayoutEngine engine(cell, std::string());
+        EXPECT_EQ(engine.GetFieldValue("Patient_Name"), c.name) << c.charset;
+        EXPECT_EQ(engine.GetFieldValue("Patient_LastName"), c.last) << c.charset;
+        EXPECT_EQ(engine.GetFieldValue("Patient_FirstName"), c.first) << c.charset;
+    }
+}
+
 // A locale whose numbers take a decimal comma, for the C library; built from the
 // system's locale sources when none is installed.
 TEST_F(FieldTable, NumbersKeepTheirPointUnderACommaDecimalLocale) {
