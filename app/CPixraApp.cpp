@@ -219,14 +219,17 @@ void CPixraApp::OnFileNew() {
         (void)m_docTemplate->OpenDocumentFile({});
 }
 
+bool CPixraApp::RaiseOpenDialog() {
+    if (!m_fileOpenDialog)
+        return false;
+    m_fileOpenDialog->raise();
+    m_fileOpenDialog->activateWindow();
+    return true;
+}
+
 void CPixraApp::OnFileOpen() {
-    if (!m_mainFrame)
+    if (!m_mainFrame || RaiseOpenDialog())
         return;
-    if (m_fileOpenDialog) {
-        m_fileOpenDialog->raise();
-        m_fileOpenDialog->activateWindow();
-        return;
-    }
     // "All Files (*)": here "*.*" would hide the files without an extension (IM1).
     auto* dialog = new QFileDialog(m_mainFrame.get(), QString(), QString(), QStringLiteral("All Files (*)"));
     dialog->setObjectName(QStringLiteral("FileOpenDialog"));
@@ -254,13 +257,8 @@ void CPixraApp::OnFileOpen() {
 }
 
 void CPixraApp::OnFileOpenSource() {
-    if (!m_mainFrame)
+    if (!m_mainFrame || RaiseOpenDialog())
         return;
-    if (m_fileOpenDialog) {
-        m_fileOpenDialog->raise();
-        m_fileOpenDialog->activateWindow();
-        return;
-    }
     auto* dialog = new QFileDialog(m_mainFrame.get(), QStringLiteral("Open Disc or Folder"));
     dialog->setObjectName(QStringLiteral("OpenSourceDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

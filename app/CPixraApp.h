@@ -101,6 +101,8 @@ private:
     bool RunSteps(const CStartupOptions& options);
     void Step(const CStartupOptions& options, StartupStep step);
     bool ResolveKeys(const CStartupOptions& options, CMediaKeys& keys);
+    // Brings the open dialog of File Open or Open Disc or Folder to the front; false when none is open.
+    bool RaiseOpenDialog();
 
     UiServices& m_ui;
     QFont m_font;
