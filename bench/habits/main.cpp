@@ -5,13 +5,13 @@
 //     event loop while it plays (target: none over 50 ms, so input is never kept waiting);
 //   - a wheel notch in a 2 x 2 grid until the cells show the next images, repainted:
 //     the median and the worst of N notches (target: median at most 16 ms).
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -113,25 +113,25 @@ private:
     CPixraView* m_view;
 };
 
-// The longest stretch the event loop spent awake, between waking and going to wait.
+// The longest time the event loop kept a 1 ms timer waiting: the longest turn, during
+// which a key or a click would have waited too.
 class CTurnWatch final : public QObject {
 public:
     CTurnWatch() {
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            if (!m_awake.isValid())
-                m_awake.start();
+        m_heartbeat.setInterval(1);
+        m_heartbeat.setTimerType(Qt::PreciseTimer);
+        connect(&m_heartbeat, &QTimer::timeout, this, [this] {
+            if (m_last.isValid())
+                longest = std::max(longest, Ms(m_last));
+            m_last.start();
         });
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_awake.isValid())
-                longest = std::max(longest, Ms(m_awake));
-            m_awake.invalidate();
-        });
+        m_heartbeat.start();
     }
     double longest = 0.0;
 
 private:
-    QElapsedTimer m_awake;
+    QTimer m_heartbeat;
+    QElapsedTimer m_last;
 };
 
 } // namespace
@@ -193,8 +193,12 @@ int main(int argc, char** argv) {
     CTurnWatch turns;
     QElapsedTimer cine;
     cine.start();
-    while (cine.elapsed() < static_cast<qint64>(seconds * 1000))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    {
+        // A real event loop, which waits between the images as the application's does.
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const double cineSeconds = Ms(cine) / 1000.0;
     Key(view, Qt::Key_Space);
     const double imagesPerSecond = cinePaints.imagesShown / cineSeconds;
