@@ -174,6 +174,8 @@ private:
     // The keys of the habits (presets, inversion, cine); true when the key was one.
     bool HandleHabitKey(QKeyEvent* event);
     void CineTick();
+    // Frees the buffers of image `index` when no cell of the series shows it.
+    void ReleaseIfHidden(int index);
     void ShowCineRate();
     // The pixel under `point` to the status bar.
     void ProbeAt(QPoint point);

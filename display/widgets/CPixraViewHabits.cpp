@@ -11,6 +11,7 @@
 
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
+#include "display/CSeriesImage.h"
 #include "display/PixelProbe.h"
 #include "display/widgets/CPixraView.h"
 
@@ -133,12 +134,23 @@ void CPixraView::CineTick() {
         StopCine();
         return;
     }
+    const int left = m_imageIndex;
     SetImageIndex(CCineModel::Next(m_imageIndex, count));
+    ReleaseIfHidden(left);
     // Painted now, so that the next image is timed from the end of this one's paint: a
     // slow paint lowers the rate, it never piles up frames ahead of the user's input.
     repaint();
     m_cineTimer->start(m_cine->FrameShown(Now()));
     ShowCineRate();
+}
+
+void CPixraView::ReleaseIfHidden(int index) {
+    // A whole series played through would otherwise keep every image's buffers.
+    for (CDocumentView* other : m_document.Views())
+        if (const auto* view = dynamic_cast<const CPixraView*>(other); view && view->imageIndex() == index)
+            return;
+    if (CSeriesImage* entry = m_document.GetImage(index); entry && entry->state().HoldsCaches())
+        entry->state().ReleaseCaches();
 }
 
 void CPixraView::ShowCineRate() {

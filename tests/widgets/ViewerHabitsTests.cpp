@@ -224,6 +224,10 @@ TEST_F(ViewerHabits, SpacePlaysTheSeriesInTheCellUntilStopped) {
     }));
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0, 1}));
     EXPECT_EQ(frame->GetView(0, 1)->imageIndex(), 1);
+    // Only the images the cells show keep their buffers while it plays.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame->GetDocument().GetImage(i)->state().HoldsCaches(), i == view->imageIndex() || i == 1)
+            << i;
     // + and - change the rate, within 1 ... 60.
     QTest::keyClick(view, Qt::Key_Plus, Qt::ShiftModifier);
     EXPECT_EQ(view->Cine()->Rate(), 11);
