@@ -194,6 +194,7 @@ void CChildFrame::SetActiveView(CPixraView* view) {
 
 void CChildFrame::SetLayout(int rows, int columns) {
     const CWaitCursor wait(m_host.Ui());
+    m_singleCellReturn.reset();
     if (rows * columns > kMaxCells) {
         rows = kMaxRows;
         columns = kMaxColumns;
@@ -342,7 +343,7 @@ void CChildFrame::RenumberViews() {
     ReleaseHiddenCaches();
 }
 
-QString CChildFrame::ComputeTitle() const {
+QString CChildFrame::ComputePatientTitle() const {
     const CSeriesImage* first = m_document->GetImage(0);
     if (!first)
         return windowTitle();

@@ -13,11 +13,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "commands/CCommandRouter.h"
 #include "display/CBrowseModel.h"
 #include "display/CDocumentView.h"
+#include "display/CMouseModeModel.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/PictureExport.h"
 
@@ -92,7 +94,8 @@ public:
     // The tool bar's drop-down of a button: opens what belongs to it at `globalPoint`.
     void OnToolbarDropDown(CommandId button, QPoint globalPoint);
 
-    // The window title of the document's series.
+    // The window title of the document's series: the patient and the series' date and
+    // time, then its description where it has one.
     QString ComputeTitle() const;
     void UpdateTitle();
 
@@ -111,8 +114,15 @@ public:
     bool IsTopLeftView(const CPixraView& view) const override;
     CCommandRouter* Router() const override;
     void ViewStateChanged() override;
+    void ToggleSingleCell(CPixraView& view) override;
+    // Whether a double click showed one image alone (a second one goes back).
+    bool ShowsSingleCell() const { return m_singleCellReturn.has_value(); }
     // CDocumentView
     void OnUpdate(CDocumentView* sender, UpdateHint hint) override;
+
+    // The mode command of the Clip, Measure or Statistic button's menu that is `mode`,
+    // or none (also for other buttons).
+    static std::optional<CommandId> ToolOfButton(CommandId button, MouseMode mode);
 
     // Browsing key codes (Qt::Key) to operations; false for other keys.
     static bool BrowseOpOfKey(int key, BrowseOp& op);
@@ -130,6 +140,7 @@ protected:
 
 private:
     class CDocumentCommands;
+    QString ComputePatientTitle() const;
     void OnActivated(bool active);
     void LendScoutViews();
     void TakeBackScoutViews();
@@ -163,4 +174,12 @@ private:
     bool m_lent = false;
     std::map<int, QPointer<QMenu>> m_dropDowns;
     CSaveDialog m_saveDialog = ShowSaveDialog;
+    // The layout a double click left for one image alone: back on the next double click.
+    struct CSavedLayout {
+        int rows = 1;
+        int columns = 1;
+        std::vector<int> cells;
+        std::optional<CGridCell> active;
+    };
+    std::optional<CSavedLayout> m_singleCellReturn;
 };

@@ -195,10 +195,13 @@ bool CChildFrame::OnUpdateCommand(CommandId id, CCommandState& state) {
     case CommandId::PreviousSeries:
     case CommandId::FileClose:
     case CommandId::Rotation:
+        state = {true, false};
+        return true;
     case CommandId::Clip:
     case CommandId::Measure:
     case CommandId::Statistic:
-        state = {true, false};
+        // Pressed while a tool of its menu is the mouse mode.
+        state = {true, ToolOfButton(id, m_host.MouseModes().Get()).has_value()};
         return true;
     case CommandId::ViewScoutBar:
         state = {true, m_host.HasScoutBar() && m_host.IsScoutBarVisible()};

@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "app/browser/CDicomDirTreeCtrl.h"
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
+#include "display/widgets/CPixraView.h"
 #include "display/widgets/CScoutControlBar.h"
 
 namespace {
@@ -58,6 +60,8 @@ const std::vector<int>& CMainFrame::ToolBarLayout() {
                                             int(C::ModeZoom),
                                             int(C::ModePan),
                                             int(C::ModeLut),
+                                            int(C::WindowPresets),
+                                            int(C::Invert),
                                             kSeparator,
                                             int(C::Clip),
                                             kSeparator,
@@ -207,6 +211,7 @@ void CMainFrame::CreateMenus() {
              {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace), int(C::ViewScoutBar),
               kSeparator, int(C::Layout1x1), int(C::Layout2x2), int(C::LayoutCustom), kSeparator,
               int(C::DicomInfo), int(C::Properties), kSeparator, int(C::OrderBySlice), int(C::OrderByEcho)});
+    addItems(view130, {kSeparator, int(C::ViewFit), int(C::ViewActualPixels), int(C::ViewFullScreen)});
     auto* image130 = new QMenu(tr("&Image"), this);
     addItems(image130, {int(C::BrowseFirst), int(C::BrowsePrevious), int(C::BrowseNext), int(C::BrowseLast),
                         kSeparator, int(C::PreviousSeries), int(C::NextSeries)});
@@ -219,6 +224,7 @@ void CMainFrame::CreateMenus() {
     submenu(tools130, tr("R&eset"), 173);
     auto* window130 = new QMenu(tr("&Window"), this);
     addItems(window130, {int(C::WindowAutoArrange), int(C::WindowCascade)});
+    connect(window130, &QMenu::aboutToShow, this, [this, window130] { FillWindowList(*window130); });
     auto* help130 = new QMenu(tr("&Help"), this);
     help130->addAction(manual);
     addItems(help130, {int(C::AppAbout)});
@@ -243,6 +249,24 @@ QStringList CMainFrame::MenuTitles() const {
     return titles;
 }
 
+void CMainFrame::AddWindowPresetsButton(QAction* action) {
+    // The presets belong to the image shown in the active cell: the menu is filled anew
+    // each time it opens.
+    auto* menu = new QMenu(this);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        if (CChildFrame* frame = ActiveSeriesWindow())
+            if (CPixraView* view = frame->GetActiveView())
+                view->FillWindowMenu(*menu);
+    });
+    auto* button = new QToolButton(m_toolBar);
+    button->setDefaultAction(action);
+    button->setIconSize(m_toolBar->iconSize());
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->addWidget(button);
+}
+
 void CMainFrame::CreateToolBar() {
     m_toolBar = new QToolBar(tr("Toolbar"), this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar128"));
@@ -254,6 +278,10 @@ void CMainFrame::CreateToolBar() {
         }
         const auto command = static_cast<CommandId>(id);
         QAction* action = m_router->Action(command);
+        if (command == CommandId::WindowPresets) {
+            AddWindowPresetsButton(action);
+            continue;
+        }
         if (!HasDropDown(command)) {
             m_toolBar->addAction(action);
             continue;
@@ -269,6 +297,39 @@ void CMainFrame::CreateToolBar() {
         m_toolBar->addWidget(button);
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    m_toolSubscription = m_mouseModes.Observe([this](MouseMode mode) { ShowChosenTools(mode); });
+}
+
+void CMainFrame::ShowChosenTools(MouseMode mode) {
+    for (const CommandId button : {CommandId::Clip, CommandId::Measure, CommandId::Statistic})
+        if (const auto tool = CChildFrame::ToolOfButton(button, mode))
+            m_router->Action(button)->setIcon(m_router->Action(*tool)->icon());
+    m_router->UpdateActions();
+}
+
+void CMainFrame::FillWindowList(QMenu& menu) {
+    qDeleteAll(m_windowList);
+    m_windowList.clear();
+    const QList<QMdiSubWindow*> windows = SeriesWindows();
+    if (windows.isEmpty())
+        return;
+    m_windowList.append(menu.addSeparator());
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        ++number;
+        QString title = window->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = menu.addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                                     : QStringLiteral("%1 %2").arg(number).arg(title));
+        action->setCheckable(true);
+        action->setChecked(window == m_mdiArea->activeSubWindow());
+        QPointer<QMdiSubWindow> target(window);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_mdiArea->setActiveSubWindow(target);
+        });
+        m_windowList.append(action);
+    }
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -387,9 +448,24 @@ bool CMainFrame::OnCommand(CommandId id) {
     case CommandId::AppExit:
         close();
         return true;
+    case CommandId::ViewFullScreen:
+        ToggleFullScreen();
+        return true;
     default:
         return false;
     }
+}
+
+void CMainFrame::ToggleFullScreen() {
+    if (isFullScreen()) {
+        if (m_wasMaximized)
+            showMaximized();
+        else
+            showNormal();
+        return;
+    }
+    m_wasMaximized = isMaximized();
+    showFullScreen();
 }
 
 bool CMainFrame::OnUpdateCommand(CommandId id, CCommandState& state) {
@@ -411,6 +487,9 @@ bool CMainFrame::OnUpdateCommand(CommandId id, CCommandState& state) {
         state.checked = m_toolBar && !m_toolBar->isHidden();
         return true;
     case CommandId::AppExit:
+        return true;
+    case CommandId::ViewFullScreen:
+        state.checked = isFullScreen();
         return true;
     default:
         state.enabled = false;

@@ -20,11 +20,13 @@
 #include "app/CChildFrameHost.h"
 #include "catalogue/CMediaCatalogue.h"
 #include "commands/CCommandRouter.h"
+#include "display/CMouseModeModel.h"
 
 class CChildFrame;
 class CDicomDirTreeCtrl;
 class CMouseModeModel;
 class QDockWidget;
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -128,6 +130,12 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    void AddWindowPresetsButton(QAction* action);
+    void ToggleFullScreen();
+    // The Clip, Measure and Statistic buttons show the tool last chosen from their menus.
+    void ShowChosenTools(MouseMode mode);
+    // The Window menu's list of the open series windows, made anew as it opens.
+    void FillWindowList(QMenu& menu);
     void CreateStatusBar();
     void CreateWorkspaceBar(const CCreateOptions& options, bool& indexRead);
     void CreateScoutBar();
@@ -164,6 +172,10 @@ private:
     QPointer<QWidget> m_manual;
 
     bool m_autoArrange = true;
+    // The window's state before F11 made it fill the screen.
+    bool m_wasMaximized = false;
+    CMouseModeModel::CSubscription m_toolSubscription;
+    QList<QAction*> m_windowList;
     bool m_arranging = false;
     bool m_closing = false;
     // The series window the user is pressing the mouse on (its frame or title bar).

@@ -71,6 +71,11 @@ constexpr CommandText kTexts[] = {
     {CommandId::AppExit, "E&xit"},
     {CommandId::ViewToolbar, "&Toolbar"},
     {CommandId::ViewStatusBar, "&Status Bar"},
+    {CommandId::Invert, "&Invert\tI"},
+    {CommandId::WindowPresets, "&Window Presets"},
+    {CommandId::ViewFit, "&Fit\tF"},
+    {CommandId::ViewActualPixels, "&Actual Pixels\tCtrl+1"},
+    {CommandId::ViewFullScreen, "F&ull Screen\tF11"},
 };
 
 constexpr CommandId kCheckable[] = {
@@ -99,6 +104,11 @@ constexpr CommandId kCheckable[] = {
     CommandId::WindowAutoArrange,
     CommandId::ViewToolbar,
     CommandId::ViewStatusBar,
+    CommandId::Invert,
+    CommandId::ViewFullScreen,
+    CommandId::Clip,
+    CommandId::Measure,
+    CommandId::Statistic,
 };
 
 // Table 128 of the main window: New, Open, Open Disc or Folder, Save, and the editing and
@@ -118,6 +128,7 @@ constexpr CAccelerator kTable128[] = {
     {QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert), CommandId::EditPaste},
     {QKeyCombination(Qt::Key_F6), CommandId::NextPane},
     {QKeyCombination(Qt::ShiftModifier, Qt::Key_F6), CommandId::PrevPane},
+    {QKeyCombination(Qt::Key_F11), CommandId::ViewFullScreen},
 };
 
 // Table 130 of the series window.

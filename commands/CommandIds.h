@@ -85,6 +85,13 @@ enum class CommandId : int {
 
     // Sources of the study browser: a disc, a DICOMDIR, any folder.
     FileOpenSource = 32850,
+
+    // Habits from other viewers: inversion and the window presets' drop-down.
+    Invert = 32870,
+    WindowPresets = 32871,
+    ViewFit = 32872,
+    ViewActualPixels = 32873,
+    ViewFullScreen = 32874,
 };
 
 // Every id, in numeric order: the router makes one action for each.
@@ -136,6 +143,11 @@ inline constexpr std::array kAllCommandIds = {
     CommandId::OrderBySlice,
     CommandId::OrderByEcho,
     CommandId::FileOpenSource,
+    CommandId::Invert,
+    CommandId::WindowPresets,
+    CommandId::ViewFit,
+    CommandId::ViewActualPixels,
+    CommandId::ViewFullScreen,
     CommandId::FileNew,
     CommandId::FileOpen,
     CommandId::FileClose,

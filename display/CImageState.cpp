@@ -195,6 +195,23 @@ bool CImageState::ApplyOrientation(int operation, bool absolute) {
     return change.Any();
 }
 
+bool CImageState::FitWholeImage(int cellWidth, int cellHeight) {
+    if (cellWidth <= 0 || cellHeight <= 0 || m_columns <= 0 || m_rows <= 0)
+        return false;
+    // The picture's sides swap for the transposing orientations.
+    const bool swaps = m_geometry.orientation() % 2 != 0;
+    const double shownWidth = swaps ? m_rows : m_columns;
+    const double shownHeight = swaps ? m_columns : m_rows;
+    const double zoom = std::min(cellWidth / shownWidth, cellHeight / shownHeight);
+    const CRect whole{0, 0, m_columns, m_rows};
+    return SetViewport(AdjustViewport(m_columns, m_rows, whole, zoom, cellWidth, cellHeight), zoom);
+}
+
+bool CImageState::ShowActualPixels(int cellWidth, int cellHeight) {
+    const double zoom = m_geometry.zoom();
+    return zoom > 0 && zoom != 1.0 && ZoomBy(1.0 / zoom, cellWidth, cellHeight);
+}
+
 bool CImageState::SetViewport(const CRect& rect, double zoom) {
     const CGeometryChange change = m_geometry.SetViewport(rect, zoom);
     Apply(change);

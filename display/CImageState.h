@@ -81,6 +81,10 @@ public:
     [[nodiscard]] bool SetWindow(int centre, int width, bool inverted);
 
     bool FitToCell(int cellWidth, int cellHeight);
+    // The whole image as large as the cell holds it (Fit), and one image pixel to one
+    // device pixel about the viewport's centre (Actual Pixels); true when it changed.
+    bool FitWholeImage(int cellWidth, int cellHeight);
+    bool ShowActualPixels(int cellWidth, int cellHeight);
     bool ZoomBy(double factor, int cellWidth, int cellHeight);
     bool Pan(int dx, int dy, int cellWidth, int cellHeight);
     // A zoom or pan drag from the viewport record it started with (CDisplayGeometry).

@@ -111,6 +111,8 @@ public:
     void PropagateLutDelta(CDocumentView* sender, const CImageState& source, int centreDifference,
                            int widthDifference);
     void RestoreLutOfOthers(CDocumentView* sender, const CImageState& source, bool repaint);
+    // The inversion of `source` to every other image, each keeping its window.
+    void PropagateInversion(CDocumentView* sender, const CImageState& source);
 
     // Views.
     void AddView(CDocumentView* view);

@@ -53,6 +53,11 @@ void CPixraDoc::PropagateLutDelta(CDocumentView* sender, const CImageState& sour
     UpdateAllViews(sender, UpdateHint::Repaint);
 }
 
+void CPixraDoc::PropagateInversion(CDocumentView* sender, const CImageState& source) {
+    m_changes.PropagateInversion(m_images, source);
+    UpdateAllViews(sender, UpdateHint::Repaint);
+}
+
 void CPixraDoc::RestoreLutOfOthers(CDocumentView* sender, const CImageState& source, bool repaint) {
     m_changes.RestoreLutOfOthers(m_images, source);
     if (repaint)

@@ -17,7 +17,18 @@ void CSeriesChanges::PropagateState(const Images& images, const CImageState& sou
     if (mask & StateMask::kLut) {
         m_lutRecord = LutRecord::Copied;
         m_lutCentreDelta = m_lutWidthDelta = 0;
+        m_inverted.reset();
     }
+}
+
+void CSeriesChanges::PropagateInversion(const Images& images, const CImageState& source) {
+    const bool inverted = source.lut().inverted();
+    for (const auto& entry : images) {
+        CImageState& state = entry->state();
+        if (&state != &source)
+            (void)state.SetWindow(state.lut().centre(), state.lut().width(), inverted);
+    }
+    m_inverted = inverted;
 }
 
 void CSeriesChanges::PropagateLutDelta(const Images& images, const CImageState& source, int centreDifference,
@@ -43,6 +54,7 @@ void CSeriesChanges::RestoreLutOfOthers(const Images& images, const CImageState&
             entry->state().ResetState(StateMask::kLut);
     m_lutRecord = LutRecord::None;
     m_lutCentreDelta = m_lutWidthDelta = 0;
+    m_inverted.reset();
 }
 
 void CSeriesChanges::ApplyTo(CImageState& state, const Images& images) const {
@@ -59,6 +71,8 @@ void CSeriesChanges::ApplyTo(CImageState& state, const Images& images) const {
     else if (m_lutRecord == LutRecord::Delta)
         (void)state.SetWindow(state.lut().centre() - m_lutCentreDelta, state.lut().width() + m_lutWidthDelta,
                               state.lut().inverted());
+    if (m_inverted)
+        (void)state.SetWindow(state.lut().centre(), state.lut().width(), *m_inverted);
 }
 
 void CSeriesChanges::Forget() {

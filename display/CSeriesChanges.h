@@ -7,6 +7,7 @@
 // It changes the images' states and nothing else: telling the views is the document's.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CImageState;
@@ -21,6 +22,8 @@ public:
     // Moves the window of every other image by the same difference from its own.
     void PropagateLutDelta(const Images& images, const CImageState& source, int centreDifference,
                            int widthDifference);
+    // Gives every other image the inversion of `source`, each keeping its own window.
+    void PropagateInversion(const Images& images, const CImageState& source);
     // Gives every other image its own window back.
     void RestoreLutOfOthers(const Images& images, const CImageState& source);
 
@@ -40,4 +43,6 @@ private:
     LutRecord m_lutRecord = LutRecord::None;
     int m_lutCentreDelta = 0;
     int m_lutWidthDelta = 0;
+    // The inversion passed on apart from the window, none when it was not.
+    std::optional<bool> m_inverted;
 };

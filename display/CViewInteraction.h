@@ -23,6 +23,7 @@ enum class ViewButton { None, Left, Right, Middle };
 enum ViewModifier : unsigned {
     kNoModifier = 0,
     kControlModifier = 1,
+    kShiftModifier = 2,
 };
 
 // The cell a drag works in: its size in device pixels and the device pixels to one

@@ -22,14 +22,19 @@
 #include "annotate/CCoordinateMapper.h"
 #include "annotate/CTracker.h"
 #include "commands/CCommandRouter.h"
+#include "display/CCineModel.h"
 #include "display/CDocumentView.h"
 #include "display/CMouseModeModel.h"
 #include "display/CViewInteraction.h"
+#include "display/CWheelModel.h"
+#include "display/WindowPresets.h"
 #include "display/overlay/CLayoutHost.h"
 #include "display/render/CCellMapper.h"
 #include "display/render/CCellRenderer.h"
 
 class CImageState;
+class QMenu;
+class QTimer;
 class CLayoutEngine;
 class CPixraDoc;
 class CPixraViewFrame;
@@ -110,6 +115,31 @@ public:
 
     void OnUpdate(CDocumentView* sender, UpdateHint hint) override;
 
+    // Window presets (display/WindowPresets.h) of the shown image: the window set on it
+    // and its difference passed on as a window drag passes it. `number` 1 to 9 picks
+    // that entry of the list, 0 the image's own first window; false when there is none.
+    bool ApplyPresetNumber(int number);
+    void ApplyWindow(int centre, int width);
+    // The shown image's presets as a menu's actions (label and values), into `menu`.
+    void FillWindowMenu(QMenu& menu);
+    // Inverts the shown image and passes the inversion on; the windows stay.
+    void ToggleInversion();
+    bool IsInverted() const;
+
+    // View > Fit (the whole image in the cell) or Actual Pixels (one image pixel to one
+    // screen pixel), passed on as a zoom drag passes its zoom.
+    void FitOrActual(bool actualPixels);
+    // Ctrl+C: the cell as the picture export draws it, to the clipboard.
+    void CopyToClipboard();
+
+    // Cine: the series plays in this cell from its image on, looping, until stopped.
+    void StartCine();
+    void StopCine();
+    bool IsPlaying() const { return m_cine.has_value(); }
+    const std::optional<CCineModel>& Cine() const { return m_cine; }
+    // The status bar's text while the pointer is over the image, or while cine plays.
+    QString StatusText() const { return m_statusText; }
+
 signals:
     // Commands 32829 (properties) and 32843 (save as) on the shown image; the dialogs
     // that answer them connect here.
@@ -123,8 +153,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -139,6 +171,18 @@ private:
     void FitIfPending(CImageState& state, QSize deviceCell);
     void PaintCell(QPainter& painter, const QRect& cell, CellFrame frame);
     void Rotate(int operation, bool absolute);
+    // The keys of the habits (presets, inversion, cine); true when the key was one.
+    bool HandleHabitKey(QKeyEvent* event);
+    void CineTick();
+    // Frees the buffers of image `index` when no cell of the series shows it.
+    void ReleaseIfHidden(int index);
+    void ShowCineRate();
+    // The pixel under `point` to the status bar.
+    void ProbeAt(QPoint point);
+    void ShowStatus(const QString& text);
+    // Zooms the shown image by `factor` keeping the image point under `point` (logical
+    // cell pixels) where it is, and passes the zoom on as a zoom drag does.
+    void ZoomAt(QPoint point, double factor);
     void UpdateCursor();
     void StateChanged();
 
@@ -149,6 +193,10 @@ private:
     bool m_isActive = false;
     // The window/level, zoom and pan drags.
     CViewInteraction m_interaction;
+    CWheelModel m_wheel;
+    std::optional<CCineModel> m_cine;
+    QTimer* m_cineTimer = nullptr;
+    QString m_statusText;
     bool m_detached = false;
     std::unique_ptr<CTracker> m_tracker;
     bool m_trackingClip = false;

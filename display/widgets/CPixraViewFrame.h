@@ -21,4 +21,7 @@ public:
     virtual CCommandRouter* Router() const = 0;
     // The state shown by a view changed: commands may change their state.
     virtual void ViewStateChanged() = 0;
+    // A double click without a tool in `view`: its image alone in the window, or the
+    // layout before that back. The view may be deleted (later) by it.
+    virtual void ToggleSingleCell(CPixraView& view) { (void)view; }
 };

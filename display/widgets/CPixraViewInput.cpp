@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include "commands/CCommandRouter.h"
 #include "display/CImageState.h"
@@ -12,6 +13,7 @@
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/CTrackEdit.h"
+#include "pixels/Rounding.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ TrackKey KeyOf(int key) {
 } // namespace
 
 void CPixraView::mousePressEvent(QMouseEvent* event) {
+    StopCine();
     const QPoint point = event->position().toPoint();
     if (m_tracker) {
         FeedTracker(
@@ -125,6 +128,7 @@ void CPixraView::mouseMoveEvent(QMouseEvent* event) {
     switch (m_interaction.Move({point.x(), point.y()}, GetCurrentImageState(),
                                {device.width(), device.height(), ratio})) {
     case CViewInteraction::MoveAction::Pass:
+        ProbeAt(point);
         QWidget::mouseMoveEvent(event);
         break;
     case CViewInteraction::MoveAction::Changed:
@@ -169,6 +173,8 @@ void CPixraView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     const unsigned modifiers = (event->modifiers() & Qt::ControlModifier) ? kControlModifier : kNoModifier;
+    // Without a tool the double click has nothing to clear: it singles the cell out.
+    const bool noTool = m_modes.Get() == MouseMode::None;
     switch (m_interaction.DoubleClick(ViewButtonOf(event->button()), modifiers)) {
     case CViewInteraction::DoubleClickAction::Pass:
         QWidget::mouseDoubleClickEvent(event);
@@ -177,8 +183,67 @@ void CPixraView::mouseDoubleClickEvent(QMouseEvent* event) {
         ReloadOverlay();
         break;
     case CViewInteraction::DoubleClickAction::ModeCleared:
+        if (noTool && ShowsImage()) {
+            if (CPixraViewFrame* frame = Frame()) {
+                // The window may delete this view (later): nothing of it is used after.
+                frame->ToggleSingleCell(*this);
+                return;
+            }
+        }
         break;
     }
+    StateChanged();
+}
+
+void CPixraView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (m_tracker || m_interaction.Captured() != ViewButton::None)
+        return; // a drag or a tracking holds the cell
+    unsigned modifiers = kNoModifier;
+    if (event->modifiers() & Qt::ControlModifier)
+        modifiers |= kControlModifier;
+    if (event->modifiers() & Qt::ShiftModifier)
+        modifiers |= kShiftModifier;
+    // Some platforms turn a wheel held with Shift into a horizontal one.
+    const QPoint delta = event->angleDelta();
+    const int turn = delta.y() != 0 ? delta.y() : delta.x();
+    const CWheelOutcome outcome = m_wheel.Turn(turn, modifiers);
+    if (outcome.action == WheelAction::None)
+        return;
+    if (outcome.action == WheelAction::Zoom) {
+        ZoomAt(event->position().toPoint(), CWheelModel::ZoomFactor(outcome.notches));
+        return;
+    }
+    CPixraViewFrame* frame = Frame();
+    if (!frame)
+        return;
+    StopCine();
+    frame->ActivateView(*this);
+    const bool page = outcome.action == WheelAction::Page;
+    const int key = outcome.notches > 0 ? (page ? Qt::Key_PageDown : Qt::Key_Right)
+                                        : (page ? Qt::Key_PageUp : Qt::Key_Left);
+    // As the keys browse: the window may delete this view (later), so only the frame is
+    // used from here on.
+    for (int i = 0; i < std::abs(outcome.notches); ++i)
+        frame->HandleBrowseKey(*this, key);
+}
+
+void CPixraView::ZoomAt(QPoint point, double factor) {
+    CImageState* state = GetCurrentImageState();
+    if (!state)
+        return;
+    CMapEntry anchor{{point.x(), point.y()}, {}};
+    CellMapper()->PixelToMm({&anchor, 1});
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = CCellRenderer::DeviceCellSize(size(), ratio);
+    if (!state->ZoomBy(factor, device.width(), device.height()))
+        return;
+    CMapEntry moved{{}, anchor.mm};
+    CellMapper()->MmToPixel({&moved, 1});
+    (void)state->Pan(Rnd((point.x() - moved.screen.x) * ratio), Rnd((point.y() - moved.screen.y) * ratio),
+                     device.width(), device.height());
+    repaint();
+    m_document.PropagateState(this, *state, StateMask::kGeometry, false);
     StateChanged();
 }
 
@@ -189,10 +254,15 @@ void CPixraView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (HandleHabitKey(event)) {
+        event->accept();
+        return;
+    }
     if (!IsBrowseKey(event->key()) || (event->modifiers() & ~Qt::KeypadModifier)) {
         QWidget::keyPressEvent(event);
         return;
     }
+    StopCine();
     // The series window browses with the key; nothing else handles it (the grid would
     // move the active cell a second time). The window may delete this view: it is
     // deleted later, and nothing of it is touched after the call.
@@ -214,11 +284,21 @@ void CPixraView::contextMenuEvent(QContextMenuEvent* event) {
     menu->addAction(router->Action(CommandId::ModeZoom));
     menu->addAction(router->Action(CommandId::ModePan));
     menu->addAction(router->Action(CommandId::ModeLut));
+    if (ShowsImage()) {
+        QMenu* windows = menu->addMenu(tr("&Window"));
+        FillWindowMenu(*windows);
+    }
     menu->addSeparator();
     menu->addAction(router->Action(CommandId::DicomInfo));
     const QPoint at =
         event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos();
     menu->popup(at);
+}
+
+void CPixraView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (!m_cine)
+        ShowStatus(QString());
 }
 
 void CPixraView::focusInEvent(QFocusEvent* event) {
@@ -275,6 +355,7 @@ void CPixraView::OnSaveAs() {
 }
 
 bool CPixraView::OnCommand(CommandId id) {
+    StopCine();
     if (m_tracker) {
         // Whatever the command, the tracking ends first, as Escape would end it; Delete
         // only cancels it.
@@ -345,6 +426,21 @@ bool CPixraView::OnCommand(CommandId id) {
         if (ShowsImage())
             OnSaveAs();
         return true;
+    case CommandId::Invert:
+        ToggleInversion();
+        return true;
+    case CommandId::ViewFit:
+        FitOrActual(false);
+        return true;
+    case CommandId::ViewActualPixels:
+        FitOrActual(true);
+        return true;
+    case CommandId::EditCopy:
+        CopyToClipboard();
+        return true;
+    case CommandId::WindowPresets:
+        // The tool bar's button opens its menu itself; the command alone has nothing to do.
+        return true;
     default:
         return false;
     }
@@ -371,6 +467,15 @@ bool CPixraView::OnUpdateCommand(CommandId id, CCommandState& state) {
     case CommandId::ResetZoomPan:
     case CommandId::ResetAll:
         // Every operation on the shown image needs one.
+        state = {ShowsImage(), false};
+        return true;
+    case CommandId::Invert:
+        state = {ShowsImage(), IsInverted()};
+        return true;
+    case CommandId::WindowPresets:
+    case CommandId::ViewFit:
+    case CommandId::ViewActualPixels:
+    case CommandId::EditCopy:
         state = {ShowsImage(), false};
         return true;
     case CommandId::DeleteMeasure: {

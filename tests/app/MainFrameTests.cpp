@@ -100,7 +100,7 @@ TEST_F(MainFrame, MenusSwitchWithTheFirstAndLastSeriesWindow) {
     EXPECT_EQ(m_frame->CurrentMenuId(), 128);
 }
 
-TEST_F(MainFrame, ToolBarHasItsNineteenButtonsAndSixDropDowns) {
+TEST_F(MainFrame, ToolBarHasItsTwentyOneButtonsAndSixDropDowns) {
     int buttons = 0;
     int dropDowns = 0;
     std::vector<int> ids;
@@ -126,8 +126,8 @@ TEST_F(MainFrame, ToolBarHasItsNineteenButtonsAndSixDropDowns) {
     for (const int id : CMainFrame::ToolBarLayout())
         if (id != 0)
             ids.push_back(id);
-    EXPECT_EQ(buttons, 19);
-    EXPECT_EQ(ids.size(), 19u);
+    EXPECT_EQ(buttons, 21);
+    EXPECT_EQ(ids.size(), 21u);
     EXPECT_EQ(dropDowns, 6);
     EXPECT_EQ(ids.front(), 32795);
     EXPECT_EQ(ids.back(), 57650);
@@ -358,6 +358,79 @@ TEST(AboutBox, ShowsTheReleaseTextOfTheIndexOrNothing) {
     EXPECT_EQ(AboutDialog("Pixra media 1.0").ReleaseText(), "Pixra media 1.0");
     EXPECT_EQ(AboutDialog("").ReleaseText(), "");
     EXPECT_EQ(AboutDialog("").windowTitle(), "About Pixra");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrame, F11FillsTheScreenAndGivesTheWindowBack) {
+    m_frame->showMaximized();
+    m_frame->Router().UpdateActions();
+    QAction* fullScreen = m_frame->Router().Action(CommandId::ViewFullScreen);
+    ASSERT_TRUE(fullScreen->isEnabled());
+    m_frame->Router().Execute(CommandId::ViewFullScreen);
+    EXPECT_TRUE(m_frame->isFullScreen());
+    EXPECT_TRUE(fullScreen->isChecked());
+    m_frame->Router().Execute(CommandId::ViewFullScreen);
+    EXPECT_FALSE(m_frame->isFullScreen());
+    EXPECT_TRUE(m_frame->isMaximized()) << "as it was before";
+}
+
+} // namespace
+
+namespace {
+
+// The Window menu as the menu bar shows it.
+QMenu* WindowMenu(CMainFrame& frame) {
+    for (QAction* action : frame.menuBar()->actions())
+        if (action->menu() && action->text() == QStringLiteral("&Window"))
+            return action->menu();
+    return nullptr;
+}
+
+TEST_F(MainFrame, TheWindowMenuListsTheSeriesWindowsByNumberAndTitle) {
+    std::vector<CChildFrame*> windows = {OpenSeries('A'), OpenSeries('B')};
+    ASSERT_NE(windows[0], nullptr);
+    ASSERT_NE(windows[1], nullptr);
+    QMenu* menu = WindowMenu(*m_frame);
+    ASSERT_NE(menu, nullptr);
+    const auto listed = [menu] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLatin1Char('&')) && action->text().at(1).isDigit())
+                texts << action->text();
+        return texts;
+    };
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("&1 ") + windows[0]->windowTitle(),
+                                     QStringLiteral("&2 ") + windows[1]->windowTitle()}));
+    // Opened again it lists them once; choosing one activates it.
+    const QStringList again = listed();
+    ASSERT_EQ(again.size(), 2);
+    for (QAction* action : menu->actions())
+        if (action->text() == again[0])
+            action->trigger();
+    EXPECT_EQ(m_frame->MdiArea()->activeSubWindow(), windows[0]);
+}
+
+TEST_F(MainFrame, ToolButtonsShowTheToolChosenFromTheirMenusAndLookPressedWhileItIsActive) {
+    ASSERT_NE(OpenSeries('A'), nullptr);
+    CCommandRouter& router = m_frame->Router();
+    QAction* measure = router.Action(CommandId::Measure);
+    QAction* clip = router.Action(CommandId::Clip);
+    ASSERT_FALSE(router.Action(CommandId::ModeAngle)->icon().isNull());
+    router.Execute(CommandId::ModeAngle);
+    EXPECT_EQ(measure->icon().cacheKey(), router.Action(CommandId::ModeAngle)->icon().cacheKey());
+    EXPECT_TRUE(measure->isChecked());
+    EXPECT_FALSE(clip->isChecked());
+    // Another mode: the button keeps showing the angle, no longer pressed.
+    router.Execute(CommandId::ModeZoom);
+    EXPECT_EQ(measure->icon().cacheKey(), router.Action(CommandId::ModeAngle)->icon().cacheKey());
+    EXPECT_FALSE(measure->isChecked());
+    router.Execute(CommandId::ModeClipCircle);
+    EXPECT_TRUE(clip->isChecked());
+    EXPECT_EQ(clip->icon().cacheKey(), router.Action(CommandId::ModeClipCircle)->icon().cacheKey());
 }
 
 } // namespace

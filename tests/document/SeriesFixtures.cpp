@@ -67,6 +67,11 @@ std::vector<std::uint8_t> ImageFile(const ImageSpec& imageSpec, const std::strin
                       .Text(MakeTag(0x0008, 0x0031), "TM", imageSpec.seriesTime);
     else
         dataSet = Without(dataSet, MakeTag(0x0008, 0x0031));
+    if (imageSpec.seriesDescription) {
+        dataSet = Without(dataSet, MakeTag(0x0008, 0x103E));
+        if (!imageSpec.seriesDescription->empty())
+            dataSet.Text(MakeTag(0x0008, 0x103E), "LO", *imageSpec.seriesDescription);
+    }
     dataSet = Without(dataSet, MakeTag(0x0010, 0x0010));
     if (!imageSpec.patientName.empty())
         dataSet.Text(MakeTag(0x0010, 0x0010), "PN", imageSpec.patientName);

@@ -24,9 +24,10 @@ struct ImageSpec {
     std::optional<int> numberOfEchos;
     std::optional<int> echoNumber;
     std::vector<std::string> imageType;
-    std::string seriesDate;  // "YYYYMMDD"
-    std::string seriesTime;  // "HHMMSS"
-    std::string patientName; // empty: none
+    std::string seriesDate;                       // "YYYYMMDD"
+    std::string seriesTime;                       // "HHMMSS"
+    std::string patientName;                      // empty: none
+    std::optional<std::string> seriesDescription; // none: the writer's; empty: no element
     std::optional<int> windowCentre;
     bool withPixelData = true;
     bool withSize = true;

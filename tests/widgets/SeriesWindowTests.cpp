@@ -230,26 +230,36 @@ TEST_F(SeriesWindow, OnlyShownImagesKeepTheirCaches) {
         EXPECT_FALSE(frame->GetDocument().GetImage(i)->state().HoldsCaches()) << i;
 }
 
-TEST_F(SeriesWindow, TitleNamesThePatientAndTheSeriesDateTime) {
+TEST_F(SeriesWindow, TitleNamesThePatientAndTheSeriesDateTimeThenItsDescription) {
     struct TitleCase {
         const char* uid;
         std::string name, date, time;
+        std::optional<std::string> description; // none: the writer's "TEST SERIES"
         QString expected;
     };
     const QString when =
         QLocale::system().toString(QDateTime(QDate(2024, 3, 15), QTime(10, 35, 0)), QLocale::ShortFormat);
     const TitleCase cases[] = {
-        {"1.20", "DOE^JANE", "20240315", "103500", QStringLiteral("DOE JANE (%1)").arg(when)},
+        {"1.20",
+         "DOE^JANE",
+         "20240315",
+         "103500",
+         {},
+         QStringLiteral("DOE JANE (%1) - TEST SERIES").arg(when)},
         // Without a date there is no instant to show (never 30 December 1899).
-        {"1.21", "DOE^JANE", "", "103500", QStringLiteral("DOE JANE (1.21)")},
-        {"1.22", "DOE^JANE", "20240231", "103500", QStringLiteral("DOE JANE (1.22)")},
-        {"1.23", "", "20240315", "103500", QStringLiteral("1.23")},
+        {"1.21", "DOE^JANE", "", "103500", {}, QStringLiteral("DOE JANE (1.21) - TEST SERIES")},
+        {"1.22", "DOE^JANE", "20240231", "103500", {}, QStringLiteral("DOE JANE (1.22) - TEST SERIES")},
+        {"1.23", "", "20240315", "103500", {}, QStringLiteral("1.23 - TEST SERIES")},
+        // Without a description the title is what it always was.
+        {"1.24", "DOE^JANE", "20240315", "103500", "", QStringLiteral("DOE JANE (%1)").arg(when)},
+        {"1.25", "DOE^JANE", "", "", "t2_tse_tra ", QStringLiteral("DOE JANE (1.25) - t2_tse_tra")},
     };
     for (const TitleCase& c : cases) {
         auto images = Images(1);
         images[0].patientName = c.name;
         images[0].seriesDate = c.date;
         images[0].seriesTime = c.time;
+        images[0].seriesDescription = c.description;
         const auto paths = medium.AddSeries(c.uid, images);
         CChildFrame* frame = host.Open(&medium.Catalogue(), paths[0]);
         ASSERT_NE(frame, nullptr) << c.uid;
