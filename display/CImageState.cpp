@@ -7,6 +7,8 @@
 #include "annotate/archive/ArchiveText.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
+#include "dcm/CDicomTextTags.h"
+#include "dcm/Tag.h"
 #include "pixels/ReadPixels.h"
 #include "pixels/Resample.h"
 #include "pixels/Rounding.h"
@@ -42,18 +44,47 @@ bool InversionOf(const dcm::CDicomImage& image) {
     return false;
 }
 
+std::optional<double> DecimalOf(const dcm::CDicomImage& image, std::uint32_t tag) {
+    const auto* element = dynamic_cast<const dcm::CDicomTag_DS*>(image.FindTag(tag));
+    if (!element || element->Values().empty() || !std::isfinite(element->Values().front()))
+        return std::nullopt;
+    return element->Values().front();
+}
+
+// Rescale Slope and Intercept; a missing or zero slope is 1.
+CRescale RescaleOf(const dcm::CDicomImage& image) {
+    CRescale rescale;
+    if (const auto slope = DecimalOf(image, dcm::MakeTag(0x0028, 0x1053)); slope && *slope != 0.0)
+        rescale.slope = *slope;
+    if (const auto intercept = DecimalOf(image, dcm::MakeTag(0x0028, 0x1052)))
+        rescale.intercept = *intercept;
+    return rescale;
+}
+
+// A luminance plane of three colour planes.
+void LuminanceOf(const std::array<CImageData, 3>& rgb, CImageData& grey) {
+    grey.Resize(rgb[0].width(), rgb[0].height(), rgb[0].maxValue());
+    const auto r = rgb[0].data();
+    const auto g = rgb[1].data();
+    const auto b = rgb[2].data();
+    const auto out = grey.data();
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<std::uint16_t>((299 * r[i] + 587 * g[i] + 114 * b[i] + 500) / 1000);
+}
+
 } // namespace
 
-CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights)
-    : m_image(image), m_weights(weights) {
+CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights, int frame)
+    : m_image(image), m_weights(weights), m_frame(frame) {
     m_columns = image.GetColumns();
     m_rows = image.GetRows();
-    // Missing, short or unreadable pixel data is shown as black and reported.
-    if (!ReadPixels(image, m_sourcePixels))
-        ui.ShowMessage(kPixelDataError, MessageIcon::Error, MessageButtons::Ok);
+    m_isColour = IsColourImage(image);
+    ReadSourcePixels(ui);
 
-    const bool isSigned = OrDefault([&] { return image.GetPixelRepresentation(); }, 0) == 1;
-    const int bitsStored = BitsStoredOf(image);
+    const bool isSigned = !m_isColour && OrDefault([&] { return image.GetPixelRepresentation(); }, 0) == 1;
+    const bool palette = m_isColour && OrDefault([&] { return image.GetPhotometricInterpretation(); },
+                                                 std::string()) == "PALETTE COLOR";
+    const int bitsStored = m_isColour ? std::min(palette ? 8 : BitsStoredOf(image), 8) : BitsStoredOf(image);
     m_format = CSampleFormat::Make(isSigned, bitsStored);
     m_entryCount = CLut::EntryCountFor(bitsStored);
 
@@ -66,6 +97,20 @@ CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWei
     LoadSavedTracks();
     LoadSavedClip();
     m_workingValid = m_zoomedValid = m_bitmapValid = false;
+}
+
+void CImageState::ReadSourcePixels(UiServices& ui) {
+    // Missing, short or unreadable pixel data is shown as black and reported.
+    bool read = false;
+    if (m_isColour) {
+        read = ReadColourPixels(m_image, m_colourPixels, m_frame);
+        if (read)
+            LuminanceOf(m_colourPixels, m_sourcePixels);
+    } else {
+        read = ReadPixels(m_image, m_sourcePixels, m_frame);
+    }
+    if (!read)
+        ui.ShowMessage(kPixelDataError, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void CImageState::ReadGeometryAttributes() {
@@ -83,10 +128,26 @@ void CImageState::ReadGeometryAttributes() {
 }
 
 CWindowSetting CImageState::ReadInitialWindow() const {
+    // MONOCHROME1 shows low values bright: the window's ramp is turned over after
+    // windowing, on top of the scanner's own inversion flag.
+    const bool monochrome1 =
+        OrDefault([&] { return m_image.GetPhotometricInterpretation(); }, std::string()) == "MONOCHROME1";
+    CWindowSetting setting = ReadStoredWindow();
+    setting.inverted = setting.inverted != monochrome1;
+    return setting;
+}
+
+CWindowSetting CImageState::ReadStoredWindow() const {
     try {
         const dcm::CWindow window = m_image.GetWindow();
         return {TruncToInt(window.center), TruncToInt(window.width), window.inverted};
     } catch (const dcm::CDicomException&) {
+    }
+    // A colour image without a window shows its samples as they are: with this table's
+    // ramp, centre 128 and width 256 map 8-bit values onto themselves.
+    if (m_isColour) {
+        const int range = 1 << m_format.bitsStored;
+        return {range / 2, range, InversionOf(m_image)};
     }
     // Without a stored window the image shows its whole stored range.
     const auto samples = m_sourcePixels.data();
@@ -99,11 +160,26 @@ CWindowSetting CImageState::ReadInitialWindow() const {
         low = std::min(low, v);
         high = std::max(high, v);
     }
+    const CRescale rescale = RescaleOf(m_image);
+    if (!rescale.IsIdentity()) {
+        const double a = rescale.Apply(low);
+        const double b = rescale.Apply(high);
+        const double lowValue = std::min(a, b);
+        const double highValue = std::max(a, b);
+        return {TruncToInt((lowValue + highValue) / 2.0),
+                std::max(1, TruncToInt(highValue - lowValue + std::abs(rescale.slope))),
+                InversionOf(m_image)};
+    }
     return {TruncToInt((static_cast<double>(low) + high) / 2.0), high - low + 1, InversionOf(m_image)};
 }
 
 CLut CImageState::MakeInitialLut() const {
     CLut lut(m_entryCount);
+    if (!m_isColour) {
+        const CRescale rescale = RescaleOf(m_image);
+        if (!rescale.IsIdentity())
+            lut.SetRescale(rescale, m_format.isSigned);
+    }
     // A new table is computed unsigned; a signed image needs its table in signed mode
     // even when its window is refused or equals the defaults.
     if (m_format.isSigned)
@@ -124,12 +200,21 @@ const CDisplayBitmap& CImageState::GetBitmap() {
     if (!m_zoomedValid) {
         m_drawOffset = ResampleRegion(m_workingPixels, m_zoomedPixels, m_geometry.viewport(),
                                       m_geometry.zoom(), m_weights, m_format);
+        if (m_isColour) {
+            for (std::size_t c = 0; c < 3; ++c)
+                (void)ResampleRegion(m_colourPixels[c], m_zoomedColour[c], m_geometry.viewport(),
+                                     m_geometry.zoom(), m_weights, m_format);
+        }
         m_zoomedValid = true;
         m_bitmapValid = false;
         ++m_counts.zoomed;
     }
     if (!m_bitmapValid) {
-        BuildBitmap(m_zoomedPixels, m_drawOffset, m_geometry.DisplayRecord(), m_lut, m_format, m_bitmap);
+        if (m_isColour)
+            BuildColourBitmap({&m_zoomedColour[0], &m_zoomedColour[1], &m_zoomedColour[2]}, m_drawOffset,
+                              m_geometry.DisplayRecord(), m_lut, m_format, m_bitmap);
+        else
+            BuildBitmap(m_zoomedPixels, m_drawOffset, m_geometry.DisplayRecord(), m_lut, m_format, m_bitmap);
         m_bitmapValid = true;
         ++m_counts.bitmap;
     }
@@ -139,6 +224,7 @@ const CDisplayBitmap& CImageState::GetBitmap() {
 void CImageState::ReleaseCaches() {
     m_workingPixels = CImageDataSerializable{};
     m_zoomedPixels = CImageDataSerializable{};
+    m_zoomedColour = {};
     m_bitmap = CDisplayBitmap{};
     m_workingValid = false;
     m_zoomedValid = false;
@@ -214,9 +300,11 @@ void CImageState::TakeCellSizeFrom(const CImageState& source) {
 
 CImageState::CPictureScope::CPictureScope(CImageState& state)
     : m_state(state), m_geometry(state.m_geometry), m_zoomedPixels(std::move(state.m_zoomedPixels)),
-      m_drawOffset(state.m_drawOffset), m_bitmap(std::move(state.m_bitmap)),
-      m_zoomedValid(state.m_zoomedValid), m_bitmapValid(state.m_bitmapValid) {
+      m_zoomedColour(std::move(state.m_zoomedColour)), m_drawOffset(state.m_drawOffset),
+      m_bitmap(std::move(state.m_bitmap)), m_zoomedValid(state.m_zoomedValid),
+      m_bitmapValid(state.m_bitmapValid) {
     state.m_zoomedPixels = CImageDataSerializable{};
+    state.m_zoomedColour = {};
     state.m_bitmap = CDisplayBitmap{};
     state.m_zoomedValid = false;
     state.m_bitmapValid = false;
@@ -225,6 +313,7 @@ CImageState::CPictureScope::CPictureScope(CImageState& state)
 CImageState::CPictureScope::~CPictureScope() {
     m_state.m_geometry = m_geometry;
     m_state.m_zoomedPixels = std::move(m_zoomedPixels);
+    m_state.m_zoomedColour = std::move(m_zoomedColour);
     m_state.m_drawOffset = m_drawOffset;
     m_state.m_bitmap = std::move(m_bitmap);
     m_state.m_zoomedValid = m_zoomedValid;

@@ -61,8 +61,8 @@ CBitLayout LayoutOf(const CStoredBits& bits) {
 }
 
 // The frame decoded into the buffer, one word per sample.
-bool ReadCompressed(const dcm::CDicomImage& image, int width, int height, std::uint16_t maxValue,
-                    const CStoredBits& bits, CImageData& buffer) {
+bool ReadCompressed(const dcm::CDicomImage& image, int frameIndex, int width, int height,
+                    std::uint16_t maxValue, const CStoredBits& bits, CImageData& buffer) {
     const auto* decoder = dcm::codecs::FrameDecoderFor(image.GetTransferSyntax());
     if (!decoder)
         return false;
@@ -79,7 +79,7 @@ bool ReadCompressed(const dcm::CDicomImage& image, int width, int height, std::u
     std::vector<std::uint8_t> scratch;
     std::span<const std::uint8_t> frame;
     try {
-        frame = image.GetFrameBytes(0, scratch);
+        frame = image.GetFrameBytes(static_cast<std::size_t>(frameIndex), scratch);
     } catch (const dcm::CDicomException&) {
         return false;
     }
@@ -127,7 +127,7 @@ bool NormaliseSamples(std::span<std::uint16_t> words, const CStoredBits& bits) {
     return true;
 }
 
-bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer) {
+bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer, int frame) {
     const int width = image.GetColumns();
     const int height = image.GetRows();
     const int bitsStored = BitsStoredOf(image);
@@ -138,34 +138,40 @@ bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer) {
         return false;
     const CStoredBits bits = StoredBitsOf(image, bitsStored);
     // Grey only: one sample per pixel, in 8 or 16 bits.
-    if (OrDefault([&] { return image.GetSamplesPerPixel(); }, 1) != 1 ||
+    if (OrDefault([&] { return image.GetSamplesPerPixel(); }, 1) != 1 || IsColourImage(image) ||
         (bits.bitsAllocated != 8 && bits.bitsAllocated != 16))
         return false;
+    if (frame < 0 || frame >= image.GetNumberOfFrames())
+        return false;
     if (image.GetEncapsulatedPixelData())
-        return ReadCompressed(image, width, height, maxValue, bits, buffer);
+        return ReadCompressed(image, frame, width, height, maxValue, bits, buffer);
 
+    // The frames follow each other, each Columns x Rows samples.
     const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t first = needed * static_cast<std::size_t>(frame);
     const auto* words = dynamic_cast<const dcm::CDicomTag_OW*>(pixelData);
     const auto* bytes = dynamic_cast<const dcm::CDicomTag_OB*>(pixelData);
     if (bits.bitsAllocated == 8) {
         // Bytes in file order; in words (implicit VR) two samples a word, the first in
         // the low byte.
         const std::size_t available = words ? words->Words().size() * 2 : bytes ? bytes->Bytes().size() : 0;
-        if (available < needed)
+        if (available < first + needed)
             return false;
         buffer.Resize(width, height, maxValue);
         const auto out = buffer.data();
-        for (std::size_t i = 0; i < needed; ++i)
-            out[i] = words ? static_cast<std::uint16_t>((words->Words()[i / 2] >> (8 * (i % 2))) & 0xFF)
-                           : bytes->Bytes()[i];
+        for (std::size_t i = 0; i < needed; ++i) {
+            const std::size_t at = first + i;
+            out[i] = words ? static_cast<std::uint16_t>((words->Words()[at / 2] >> (8 * (at % 2))) & 0xFF)
+                           : bytes->Bytes()[at];
+        }
         NormaliseSamples(out, bits);
         return true;
     }
     if (!words)
         return false;
-    const std::span<const std::uint16_t> samples = words->Words();
-    if (samples.size() < needed)
+    if (words->Words().size() < first + needed)
         return false;
+    const std::span<const std::uint16_t> samples = words->Words().subspan(first, needed);
     // Words that need no change are shared, the others copied once. Signed words whose
     // stored bits are at the bottom count as unchanged: the sample format reads those
     // bits only, whatever the bits above them hold.
