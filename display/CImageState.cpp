@@ -75,7 +75,8 @@ void LuminanceOf(const std::array<CImageData, 3>& rgb, CImageData& grey) {
 } // namespace
 
 CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights, int frame)
-    : m_image(image), m_weights(weights), m_frame(frame) {
+    : m_image(image), m_weights(weights), m_frame(frame),
+      m_frameAttributes(dcm::ReadFrameAttributes(image, frame)) {
     m_columns = image.GetColumns();
     m_rows = image.GetRows();
     m_isColour = IsColourImage(image);
@@ -114,11 +115,17 @@ void CImageState::ReadSourcePixels(UiServices& ui) {
 }
 
 void CImageState::ReadGeometryAttributes() {
+    // A frame's functional groups come before the top level.
+    const dcm::CFrameAttributes& frame = m_frameAttributes;
     m_pixelSpacing = SpacingOf(m_image);
-    m_sliceThickness = OrDefault([&] { return m_image.GetSliceThickness(); }, 0.0);
-    const auto orientation = OrDefault([&] { return m_image.GetImageOrientation(); },
-                                       std::array<double, 6>{1.0, 0.0, 0.0, 0.0, 1.0, 0.0});
-    const auto position = OrDefault([&] { return m_image.GetImagePosition(); }, std::array<double, 3>{});
+    if (frame.spacing && (*frame.spacing)[0] > 0.0 && (*frame.spacing)[1] > 0.0)
+        m_pixelSpacing = *frame.spacing;
+    m_sliceThickness =
+        frame.sliceThickness.value_or(OrDefault([&] { return m_image.GetSliceThickness(); }, 0.0));
+    const auto orientation = frame.orientation.value_or(OrDefault(
+        [&] { return m_image.GetImageOrientation(); }, std::array<double, 6>{1.0, 0.0, 0.0, 0.0, 1.0, 0.0}));
+    const auto position = frame.position.value_or(
+        OrDefault([&] { return m_image.GetImagePosition(); }, std::array<double, 3>{}));
     m_physicalWidth = m_columns * m_pixelSpacing[0];
     m_physicalHeight = m_rows * m_pixelSpacing[1];
     m_plane = CImagePlane({position[0], position[1], position[2]},
@@ -138,6 +145,9 @@ CWindowSetting CImageState::ReadInitialWindow() const {
 }
 
 CWindowSetting CImageState::ReadStoredWindow() const {
+    if (m_frameAttributes.windowCenter && m_frameAttributes.windowWidth)
+        return {TruncToInt(*m_frameAttributes.windowCenter), TruncToInt(*m_frameAttributes.windowWidth),
+                InversionOf(m_image)};
     try {
         const dcm::CWindow window = m_image.GetWindow();
         return {TruncToInt(window.center), TruncToInt(window.width), window.inverted};
@@ -160,7 +170,7 @@ CWindowSetting CImageState::ReadStoredWindow() const {
         low = std::min(low, v);
         high = std::max(high, v);
     }
-    const CRescale rescale = RescaleOf(m_image);
+    const CRescale rescale = Rescale();
     if (!rescale.IsIdentity()) {
         const double a = rescale.Apply(low);
         const double b = rescale.Apply(high);
@@ -176,7 +186,7 @@ CWindowSetting CImageState::ReadStoredWindow() const {
 CLut CImageState::MakeInitialLut() const {
     CLut lut(m_entryCount);
     if (!m_isColour) {
-        const CRescale rescale = RescaleOf(m_image);
+        const CRescale rescale = Rescale();
         if (!rescale.IsIdentity())
             lut.SetRescale(rescale, m_format.isSigned);
     }
@@ -187,6 +197,15 @@ CLut CImageState::MakeInitialLut() const {
     (void)lut.SetWindow(m_initialWindow.centre, m_initialWindow.width, m_initialWindow.inverted,
                         m_format.isSigned, false);
     return lut;
+}
+
+CRescale CImageState::Rescale() const {
+    CRescale rescale = RescaleOf(m_image);
+    if (m_frameAttributes.rescaleSlope && *m_frameAttributes.rescaleSlope != 0.0)
+        rescale.slope = *m_frameAttributes.rescaleSlope;
+    if (m_frameAttributes.rescaleIntercept)
+        rescale.intercept = *m_frameAttributes.rescaleIntercept;
+    return rescale;
 }
 
 const CDisplayBitmap& CImageState::GetBitmap() {

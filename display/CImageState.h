@@ -12,6 +12,7 @@
 
 #include "annotate/CClipManager.h"
 #include "annotate/CTrackManager.h"
+#include "dcm/FrameAttributes.h"
 #include "display/UiServices.h"
 #include "pixels/BuildBitmap.h"
 #include "pixels/CDisplayGeometry.h"
@@ -153,6 +154,8 @@ public:
     CPoint DrawOffset() const { return m_drawOffset; }
     CSampleFormat SampleFormat() const { return m_format; }
     int frame() const { return m_frame; }
+    // What the frame's functional groups say (all absent for a plain image).
+    const dcm::CFrameAttributes& frameAttributes() const { return m_frameAttributes; }
     bool IsColour() const { return m_isColour; }
     // The red, green and blue planes of a colour image (empty for grey ones).
     const std::array<CImageData, 3>& colourPixels() const { return m_colourPixels; }
@@ -169,6 +172,7 @@ private:
     CWindowSetting ReadInitialWindow() const;
     CWindowSetting ReadStoredWindow() const;
     CLut MakeInitialLut() const;
+    CRescale Rescale() const;
     void Apply(const CGeometryChange& change);
     void LoadSavedTracks();
     void LoadSavedClip();
@@ -176,6 +180,7 @@ private:
     const dcm::CDicomImage& m_image;
     CubicWeightCache& m_weights;
     int m_frame = 0;
+    dcm::CFrameAttributes m_frameAttributes;
     bool m_isColour = false;
     int m_rows = 0;
     int m_columns = 0;

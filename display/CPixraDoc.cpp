@@ -62,15 +62,16 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_pt
         if (m_loader->IsFinished() && !m_loader->HasWaiting())
             FinishLoad();
     } else {
-        // A series the catalogue does not know is this one image.
-        auto entry = BuildEntry(std::move(opened));
-        if (!entry) {
+        // A series the catalogue does not know is this one file (its frames).
+        m_progress = {0, 1};
+        bool added = false;
+        bool addedReferenced = false;
+        Accept(CLoadedFile{0, false, std::move(opened)}, m_images, m_referencedImages, added, addedReferenced);
+        if (m_images.empty()) {
             m_collected.Clear();
             ShowNotDicom(path);
             return false;
         }
-        m_images.push_back(std::move(entry));
-        m_progress = {1, 1};
         if (echoOrder)
             m_orderMode = SeriesOrderMode::ByEcho;
         EnterLoadState(LoadState::Loaded);
@@ -138,9 +139,10 @@ std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> s
                                            m_loaderOptions, std::move(parsed));
 }
 
-std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::unique_ptr<dcm::CDicomImage> image) {
+std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::shared_ptr<const dcm::CDicomImage> image,
+                                                    int frame) {
     try {
-        auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights);
+        auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights, frame);
         if (entry->state().TakeUnreadableFlags() && m_unsupportedGraphics == GraphicsReport::None)
             m_unsupportedGraphics = GraphicsReport::Pending;
         return entry;
@@ -155,18 +157,23 @@ void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, b
     ++m_progress.done;
     if (!file.image)
         return;
-    auto entry = BuildEntry(std::move(file.image));
-    if (!entry)
-        return;
-    if (file.referenced) {
-        referenced.push_back(std::move(entry));
-        addedReferenced = true;
-        return;
+    // Every frame is an image of the series, in frame order, sharing the file.
+    const std::shared_ptr<const dcm::CDicomImage> image = std::move(file.image);
+    const int frames = image->GetNumberOfFrames();
+    for (int frame = 0; frame < frames; ++frame) {
+        auto entry = BuildEntry(image, frame);
+        if (!entry)
+            return;
+        if (file.referenced) {
+            referenced.push_back(std::move(entry));
+            addedReferenced = true;
+            continue;
+        }
+        if (&images == &m_images)
+            m_changes.ApplyTo(entry->state(), m_images);
+        images.push_back(std::move(entry));
+        added = true;
     }
-    if (&images == &m_images)
-        m_changes.ApplyTo(entry->state(), m_images);
-    images.push_back(std::move(entry));
-    added = true;
 }
 
 bool CPixraDoc::WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced) {
