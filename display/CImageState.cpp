@@ -74,13 +74,14 @@ void LuminanceOf(const std::array<CImageData, 3>& rgb, CImageData& grey) {
 
 } // namespace
 
-CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights, int frame)
+CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights, int frame,
+                         std::optional<CFramePixels> pixels)
     : m_image(image), m_weights(weights), m_frame(frame),
       m_frameAttributes(dcm::ReadFrameAttributes(image, frame)) {
     m_columns = image.GetColumns();
     m_rows = image.GetRows();
     m_isColour = IsColourImage(image);
-    ReadSourcePixels(ui);
+    ReadSourcePixels(ui, std::move(pixels));
 
     const bool isSigned = !m_isColour && OrDefault([&] { return image.GetPixelRepresentation(); }, 0) == 1;
     const bool palette = m_isColour && OrDefault([&] { return image.GetPhotometricInterpretation(); },
@@ -100,15 +101,16 @@ CImageState::CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWei
     m_workingValid = m_zoomedValid = m_bitmapValid = false;
 }
 
-void CImageState::ReadSourcePixels(UiServices& ui) {
+void CImageState::ReadSourcePixels(UiServices& ui, std::optional<CFramePixels> pixels) {
+    if (!pixels)
+        pixels = ReadFramePixels(m_image, m_frame);
     // Missing, short or unreadable pixel data is shown as black and reported.
-    bool read = false;
-    if (m_isColour) {
-        read = ReadColourPixels(m_image, m_colourPixels, m_frame);
-        if (read)
-            LuminanceOf(m_colourPixels, m_sourcePixels);
-    } else {
-        read = ReadPixels(m_image, m_sourcePixels, m_frame);
+    const bool read = pixels->read;
+    if (read && m_isColour) {
+        m_colourPixels = std::move(pixels->colour);
+        LuminanceOf(m_colourPixels, m_sourcePixels);
+    } else if (read) {
+        static_cast<CImageData&>(m_sourcePixels) = std::move(pixels->grey);
     }
     if (!read)
         ui.ShowMessage(kPixelDataError, MessageIcon::Error, MessageButtons::Ok);

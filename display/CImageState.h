@@ -21,6 +21,7 @@
 #include "pixels/CLut.h"
 #include "pixels/CSampleFormat.h"
 #include "pixels/CubicWeightCache.h"
+#include "pixels/ReadPixels.h"
 
 namespace dcm {
 class CDicomImage;
@@ -70,7 +71,10 @@ public:
     // MONOCHROME1 starts inverted (after windowing, so the stored window keeps its
     // meaning); colour images keep three planes and window them alike; a modality
     // rescale puts the window in rescaled units.
-    CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights, int frame = 0);
+    // `pixels`, when given, are the frame's samples read already (by the loader's
+    // threads); else the state reads them.
+    CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights, int frame = 0,
+                std::optional<CFramePixels> pixels = std::nullopt);
     CImageState(const CImageState&) = delete;
     CImageState& operator=(const CImageState&) = delete;
 
@@ -167,7 +171,7 @@ public:
     const CPipelineCounts& PipelineCounts() const { return m_counts; }
 
 private:
-    void ReadSourcePixels(UiServices& ui);
+    void ReadSourcePixels(UiServices& ui, std::optional<CFramePixels> pixels);
     void ReadGeometryAttributes();
     CWindowSetting ReadInitialWindow() const;
     CWindowSetting ReadStoredWindow() const;

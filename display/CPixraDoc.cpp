@@ -47,35 +47,26 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_pt
     const bool echoOrder = opened->GetNumberOfEchos() > 1;
     std::vector<std::string> seriesFiles;
     std::vector<std::string> referencedFiles;
-    if (m_catalogue && m_catalogue->GetSeriesFiles(*opened, seriesFiles, referencedFiles)) {
-        auto loader =
-            StartLoader(std::move(seriesFiles), std::move(referencedFiles), {path, std::move(opened)});
-        if (!WaitForFirstImage(*loader, m_images, m_referencedImages)) {
-            // Nothing of the series can be shown: no window opens.
-            m_collected.Clear();
-            ShowNotDicom(path);
-            return false;
-        }
-        // Echo order needs the whole series: it is applied when the load completes.
-        m_orderMode = echoOrder ? SeriesOrderMode::ByEcho : SeriesOrderMode::BySlice;
-        EnterLoadState(echoOrder ? LoadState::LoadingThenSort : LoadState::Loading, std::move(loader));
-        if (m_loader->IsFinished() && !m_loader->HasWaiting())
-            FinishLoad();
-    } else {
-        // A series the catalogue does not know is this one file (its frames).
-        m_progress = {0, 1};
-        bool added = false;
-        bool addedReferenced = false;
-        Accept(CLoadedFile{0, false, std::move(opened)}, m_images, m_referencedImages, added, addedReferenced);
-        if (m_images.empty()) {
-            m_collected.Clear();
-            ShowNotDicom(path);
-            return false;
-        }
-        if (echoOrder)
-            m_orderMode = SeriesOrderMode::ByEcho;
-        EnterLoadState(LoadState::Loaded);
+    const bool listed = m_catalogue && m_catalogue->GetSeriesFiles(*opened, seriesFiles, referencedFiles);
+    // A series the catalogue does not know is this one file: its frames.
+    if (!listed)
+        seriesFiles = {path.string()};
+    const bool oneImage = !listed && opened->GetNumberOfFrames() <= 1;
+    auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles), {path, std::move(opened)});
+    if (!WaitForFirstImage(*loader, m_images, m_referencedImages)) {
+        // Nothing of the series can be shown: no window opens.
+        m_collected.Clear();
+        ShowNotDicom(path);
+        return false;
     }
+    // A file of one image is whole once that image is: the load ends with the opening.
+    while (oneImage && !loader->IsFinished())
+        loader->WaitForMore();
+    // Echo order needs the whole series: it is applied when the load completes.
+    m_orderMode = echoOrder ? SeriesOrderMode::ByEcho : SeriesOrderMode::BySlice;
+    EnterLoadState(echoOrder && listed ? LoadState::LoadingThenSort : LoadState::Loading, std::move(loader));
+    if (m_loader->IsFinished() && !m_loader->HasWaiting())
+        FinishLoad();
     ReportCollected();
     return true;
 }
@@ -139,10 +130,11 @@ std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> s
                                            m_loaderOptions, std::move(parsed));
 }
 
-std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::shared_ptr<const dcm::CDicomImage> image,
-                                                    int frame) {
+std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::shared_ptr<const dcm::CDicomImage> image, int frame,
+                                                    std::optional<CFramePixels> pixels) {
     try {
-        auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights, frame);
+        auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights, frame,
+                                                    std::move(pixels));
         if (entry->state().TakeUnreadableFlags() && m_unsupportedGraphics == GraphicsReport::None)
             m_unsupportedGraphics = GraphicsReport::Pending;
         return entry;
@@ -154,26 +146,23 @@ std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::shared_ptr<const dcm::C
 
 void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added,
                        bool& addedReferenced) {
-    ++m_progress.done;
+    // The loader hands a file frame by frame; the last one completes the file.
+    if (file.frame + 1 >= file.frames)
+        ++m_progress.done;
     if (!file.image)
         return;
-    // Every frame is an image of the series, in frame order, sharing the file.
-    const std::shared_ptr<const dcm::CDicomImage> image = std::move(file.image);
-    const int frames = image->GetNumberOfFrames();
-    for (int frame = 0; frame < frames; ++frame) {
-        auto entry = BuildEntry(image, frame);
-        if (!entry)
-            return;
-        if (file.referenced) {
-            referenced.push_back(std::move(entry));
-            addedReferenced = true;
-            continue;
-        }
-        if (&images == &m_images)
-            m_changes.ApplyTo(entry->state(), m_images);
-        images.push_back(std::move(entry));
-        added = true;
+    auto entry = BuildEntry(std::move(file.image), file.frame, std::move(file.pixels));
+    if (!entry)
+        return;
+    if (file.referenced) {
+        referenced.push_back(std::move(entry));
+        addedReferenced = true;
+        return;
     }
+    if (&images == &m_images)
+        m_changes.ApplyTo(entry->state(), m_images);
+    images.push_back(std::move(entry));
+    added = true;
 }
 
 bool CPixraDoc::WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced) {

@@ -21,8 +21,9 @@ public:
     // Builds the display state; an image without Rows or Columns throws the image's
     // exception. Unreadable pixel data is reported through `ui`.
     // `frame` counts from 0.
+    // `pixels`: the frame's samples when read already.
     CSeriesImage(std::shared_ptr<const dcm::CDicomImage> image, UiServices& ui, CubicWeightCache& weights,
-                 int frame = 0);
+                 int frame = 0, std::optional<CFramePixels> pixels = std::nullopt);
     ~CSeriesImage();
     CSeriesImage(const CSeriesImage&) = delete;
     CSeriesImage& operator=(const CSeriesImage&) = delete;

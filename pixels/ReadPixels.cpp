@@ -187,3 +187,35 @@ bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer, int frame) {
     NormaliseSamples(buffer.data(), bits);
     return true;
 }
+
+CFramePixels ReadFramePixels(const dcm::CDicomImage& image, int frame) {
+    CFramePixels pixels;
+    try {
+        pixels.read = IsColourImage(image) ? ReadColourPixels(image, pixels.colour, frame)
+                                           : ReadPixels(image, pixels.grey, frame);
+    } catch (const dcm::CDicomException&) {
+        pixels.read = false;
+    }
+    return pixels;
+}
+
+void PrepareConcurrentReads(const dcm::CDicomImage& image) {
+    const auto quietly = [](auto read) {
+        try {
+            (void)read();
+        } catch (const dcm::CDicomException&) {
+        }
+    };
+    quietly([&] { return image.GetRows(); });
+    quietly([&] { return image.GetColumns(); });
+    quietly([&] { return image.GetBitsStored(); });
+    quietly([&] { return image.GetBitsAllocated(); });
+    quietly([&] { return image.GetHighBit(); });
+    quietly([&] { return image.GetPixelRepresentation(); });
+    quietly([&] { return image.GetSamplesPerPixel(); });
+    quietly([&] { return image.GetPhotometricInterpretation(); });
+    quietly([&] { return image.GetNumberOfFrames(); });
+    quietly([&] { return image.GetPixelData(); });
+    if (image.GetEncapsulatedPixelData())
+        quietly([&] { return image.GetFrames().size(); });
+}

@@ -55,3 +55,17 @@ bool IsColourImage(const dcm::CDicomImage& image);
 // planes empty, for what ReadPixels also refuses and for missing or unusable tables.
 [[nodiscard]] bool ReadColourPixels(const dcm::CDicomImage& image, std::array<CImageData, 3>& rgb,
                                     int frame = 0);
+
+// The samples of one frame as the display keeps them: grey, or the three colour planes.
+struct CFramePixels {
+    bool read = false; // false: the frame could not be read (it shows black)
+    CImageData grey;   // colour images: empty
+    std::array<CImageData, 3> colour;
+};
+
+// Reads a frame the way its photometric interpretation asks.
+CFramePixels ReadFramePixels(const dcm::CDicomImage& image, int frame);
+
+// Computes once what reading frames asks of the image (its accessors keep their first
+// answer), so that afterwards several threads may read frames of it at the same time.
+void PrepareConcurrentReads(const dcm::CDicomImage& image);

@@ -107,6 +107,8 @@ TEST(MultiFrame, EveryFrameIsAnImageWithThePlaneAndWindowOfItsFunctionalGroups) 
     CRecordingUiServices ui;
     CPixraDoc enhanced(nullptr, ui);
     ASSERT_TRUE(enhanced.OnOpenDocument(folder.Write("enhanced.dcm", FileOf(EnhancedMr()))));
+    // The first frame opens the window; the others follow as the loader reads them.
+    enhanced.WaitForLoad();
     ASSERT_EQ(enhanced.GetImageCount(), 3);
     CPixraDoc scout(nullptr, ui);
     ASSERT_TRUE(scout.OnOpenDocument(folder.Write("scout.dcm", FileOf(Scout()))));
@@ -151,6 +153,7 @@ TEST(MultiFrame, AFrameBeyondThePixelDataIsUnreadable) {
     ImageParams params = Params();
     const auto file = FileOf(MakeImageDataSet(params).Text(0x00280008, "IS", "3"));
     ASSERT_TRUE(doc.OnOpenDocument(folder.Write("short.dcm", file)));
+    doc.WaitForLoad();
     ASSERT_EQ(doc.GetImageCount(), 3);
     EXPECT_FALSE(doc.GetImage(0)->pixels().IsEmpty());
     EXPECT_TRUE(doc.GetImage(1)->pixels().IsEmpty());
