@@ -83,16 +83,26 @@ bool ReadCompressed(const dcm::CDicomImage& image, int frameIndex, int width, in
     } catch (const dcm::CDicomException&) {
         return false;
     }
-    std::vector<std::uint8_t> decoded(info.FrameSize());
     std::string failure;
+    if (info.BytesPerSample() == 2) {
+        // 16-bit samples decode straight into the buffer's words.
+        buffer.Resize(width, height, maxValue);
+        const auto words = buffer.data();
+        const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(words.data()),
+                                            words.size_bytes());
+        if (!decoder->Decode(frame, info, bytes, failure)) {
+            buffer.Resize(0, 0);
+            return false;
+        }
+        NormaliseSamples(words, bits);
+        return true;
+    }
+    std::vector<std::uint8_t> decoded(info.FrameSize());
     if (!decoder->Decode(frame, info, decoded, failure))
         return false;
     buffer.Resize(width, height, maxValue);
     const auto words = buffer.data();
-    if (info.BytesPerSample() == 1)
-        std::copy(decoded.begin(), decoded.end(), words.begin());
-    else
-        std::memcpy(words.data(), decoded.data(), decoded.size());
+    std::copy(decoded.begin(), decoded.end(), words.begin());
     NormaliseSamples(words, bits);
     return true;
 }
