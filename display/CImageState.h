@@ -12,6 +12,7 @@
 
 #include "annotate/CClipManager.h"
 #include "annotate/CTrackManager.h"
+#include "dcm/FrameAttributes.h"
 #include "display/UiServices.h"
 #include "pixels/BuildBitmap.h"
 #include "pixels/CDisplayGeometry.h"
@@ -20,6 +21,7 @@
 #include "pixels/CLut.h"
 #include "pixels/CSampleFormat.h"
 #include "pixels/CubicWeightCache.h"
+#include "pixels/ReadPixels.h"
 
 namespace dcm {
 class CDicomImage;
@@ -65,7 +67,14 @@ public:
     // values). Pixel data that is missing or cannot be read whole is reported through
     // `ui` with "Error: reading pixel data!" and the image shows black.
     // `image` and `weights` must outlive the state.
-    CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights);
+    // `frame` (from 0) is the frame of a multi-frame image this state shows.
+    // MONOCHROME1 starts inverted (after windowing, so the stored window keeps its
+    // meaning); colour images keep three planes and window them alike; a modality
+    // rescale puts the window in rescaled units.
+    // `pixels`, when given, are the frame's samples read already (by the loader's
+    // threads); else the state reads them.
+    CImageState(const dcm::CDicomImage& image, UiServices& ui, CubicWeightCache& weights, int frame = 0,
+                std::optional<CFramePixels> pixels = std::nullopt);
     CImageState(const CImageState&) = delete;
     CImageState& operator=(const CImageState&) = delete;
 
@@ -114,6 +123,7 @@ public:
         CImageState& m_state;
         CDisplayGeometry m_geometry;
         CImageDataSerializable m_zoomedPixels;
+        std::array<CImageData, 3> m_zoomedColour;
         CPoint m_drawOffset;
         CDisplayBitmap m_bitmap;
         bool m_zoomedValid;
@@ -151,6 +161,12 @@ public:
     const CImageDataSerializable& zoomedPixels() const { return m_zoomedPixels; }
     CPoint DrawOffset() const { return m_drawOffset; }
     CSampleFormat SampleFormat() const { return m_format; }
+    int frame() const { return m_frame; }
+    // What the frame's functional groups say (all absent for a plain image).
+    const dcm::CFrameAttributes& frameAttributes() const { return m_frameAttributes; }
+    bool IsColour() const { return m_isColour; }
+    // The red, green and blue planes of a colour image (empty for grey ones).
+    const std::array<CImageData, 3>& colourPixels() const { return m_colourPixels; }
     bool IsSigned() const { return m_format.isSigned; }
     const CImagePlane& plane() const { return m_plane; }
     double sliceThickness() const { return m_sliceThickness; }
@@ -159,15 +175,21 @@ public:
     const CPipelineCounts& PipelineCounts() const { return m_counts; }
 
 private:
+    void ReadSourcePixels(UiServices& ui, std::optional<CFramePixels> pixels);
     void ReadGeometryAttributes();
     CWindowSetting ReadInitialWindow() const;
+    CWindowSetting ReadStoredWindow() const;
     CLut MakeInitialLut() const;
+    CRescale Rescale() const;
     void Apply(const CGeometryChange& change);
     void LoadSavedTracks();
     void LoadSavedClip();
 
     const dcm::CDicomImage& m_image;
     CubicWeightCache& m_weights;
+    int m_frame = 0;
+    dcm::CFrameAttributes m_frameAttributes;
+    bool m_isColour = false;
     int m_rows = 0;
     int m_columns = 0;
     CSampleFormat m_format;
@@ -182,6 +204,10 @@ private:
     CImageDataSerializable m_sourcePixels;
     CImageDataSerializable m_workingPixels;
     CImageDataSerializable m_zoomedPixels;
+    // Colour images: the planes as read, and zoomed (the grey buffers above then hold
+    // their luminance, for the measurements).
+    std::array<CImageData, 3> m_colourPixels;
+    std::array<CImageData, 3> m_zoomedColour;
     CPoint m_drawOffset;
     CDisplayBitmap m_bitmap;
     bool m_workingValid = false;

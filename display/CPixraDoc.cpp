@@ -52,34 +52,26 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_pt
     const bool echoOrder = opened->GetNumberOfEchos() > 1;
     std::vector<std::string> seriesFiles;
     std::vector<std::string> referencedFiles;
-    if (m_catalogue && m_catalogue->GetSeriesFiles(*opened, seriesFiles, referencedFiles)) {
-        auto loader =
-            StartLoader(std::move(seriesFiles), std::move(referencedFiles), {path, std::move(opened)});
-        if (!WaitForFirstImage(*loader, m_images, m_referencedImages)) {
-            // Nothing of the series can be shown: no window opens.
-            m_collected.Clear();
-            ShowNotDicom(path);
-            return false;
-        }
-        // Echo order needs the whole series: it is applied when the load completes.
-        m_orderMode = echoOrder ? SeriesOrderMode::ByEcho : SeriesOrderMode::BySlice;
-        EnterLoadState(echoOrder ? LoadState::LoadingThenSort : LoadState::Loading, std::move(loader));
-        if (m_loader->IsFinished() && !m_loader->HasWaiting())
-            FinishLoad();
-    } else {
-        // A series the catalogue does not know is this one image.
-        auto entry = BuildEntry(std::move(opened));
-        if (!entry) {
-            m_collected.Clear();
-            ShowNotDicom(path);
-            return false;
-        }
-        m_images.push_back(std::move(entry));
-        m_progress = {1, 1};
-        if (echoOrder)
-            m_orderMode = SeriesOrderMode::ByEcho;
-        EnterLoadState(LoadState::Loaded);
+    const bool listed = m_catalogue && m_catalogue->GetSeriesFiles(*opened, seriesFiles, referencedFiles);
+    // A series the catalogue does not know is this one file: its frames.
+    if (!listed)
+        seriesFiles = {path.string()};
+    const bool oneImage = !listed && opened->GetNumberOfFrames() <= 1;
+    auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles), {path, std::move(opened)});
+    if (!WaitForFirstImage(*loader, m_images, m_referencedImages)) {
+        // Nothing of the series can be shown: no window opens.
+        m_collected.Clear();
+        ShowNotDicom(path);
+        return false;
     }
+    // A file of one image is whole once that image is: the load ends with the opening.
+    while (oneImage && !loader->IsFinished())
+        loader->WaitForMore();
+    // Echo order needs the whole series: it is applied when the load completes.
+    m_orderMode = echoOrder ? SeriesOrderMode::ByEcho : SeriesOrderMode::BySlice;
+    EnterLoadState(echoOrder && listed ? LoadState::LoadingThenSort : LoadState::Loading, std::move(loader));
+    if (m_loader->IsFinished() && !m_loader->HasWaiting())
+        FinishLoad();
     ReportCollected();
     return true;
 }
@@ -143,9 +135,11 @@ std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> s
                                            m_loaderOptions, std::move(parsed));
 }
 
-std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::unique_ptr<dcm::CDicomImage> image) {
+std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::shared_ptr<const dcm::CDicomImage> image, int frame,
+                                                    std::optional<CFramePixels> pixels) {
     try {
-        auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights);
+        auto entry = std::make_unique<CSeriesImage>(std::move(image), m_collected, m_weights, frame,
+                                                    std::move(pixels));
         if (entry->state().TakeUnreadableFlags() && m_unsupportedGraphics == GraphicsReport::None)
             m_unsupportedGraphics = GraphicsReport::Pending;
         return entry;
@@ -157,10 +151,12 @@ std::unique_ptr<CSeriesImage> CPixraDoc::BuildEntry(std::unique_ptr<dcm::CDicomI
 
 void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added,
                        bool& addedReferenced) {
-    ++m_progress.done;
+    // The loader hands a file frame by frame; the last one completes the file.
+    if (file.frame + 1 >= file.frames)
+        ++m_progress.done;
     if (!file.image)
         return;
-    auto entry = BuildEntry(std::move(file.image));
+    auto entry = BuildEntry(std::move(file.image), file.frame, std::move(file.pixels));
     if (!entry)
         return;
     if (file.referenced) {

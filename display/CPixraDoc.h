@@ -148,8 +148,9 @@ private:
     std::unique_ptr<CSeriesLoader> StartLoader(std::vector<std::string> seriesFiles,
                                                std::vector<std::string> referencedFiles,
                                                CParsedFile parsed = {});
-    std::unique_ptr<CSeriesImage> BuildEntry(std::unique_ptr<dcm::CDicomImage> image);
-    // Builds the entry of one loaded file into the given lists.
+    std::unique_ptr<CSeriesImage> BuildEntry(std::shared_ptr<const dcm::CDicomImage> image, int frame,
+                                             std::optional<CFramePixels> pixels);
+    // Builds the entries of one loaded file (one a frame) into the given lists.
     void Accept(CLoadedFile file, Entries& images, Entries& referenced, bool& added, bool& addedReferenced);
     // Builds from `loader` until a series image exists or every file is taken.
     bool WaitForFirstImage(CSeriesLoader& loader, Entries& images, Entries& referenced);

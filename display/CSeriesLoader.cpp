@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomException.h"
@@ -37,20 +38,47 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 } // namespace
 
+namespace {
+
+int ThreadsFor(int asked) {
+    if (asked > 0)
+        return asked;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
 CSeriesLoader::CSeriesLoader(std::vector<std::string> seriesFiles, std::vector<std::string> referencedFiles,
                              std::function<void()> ready, CSeriesLoaderOptions options, CParsedFile parsed)
     : m_seriesFiles(std::move(seriesFiles)), m_referencedFiles(std::move(referencedFiles)),
       m_ready(std::move(ready)), m_options(std::move(options)), m_parsed(std::move(parsed)),
-      m_worker([this](std::stop_token stop) { Run(stop); }) {}
+      m_threads(ThreadsFor(m_options.decodeThreads)) {
+    // With one thread the reading thread decodes as it goes.
+    if (m_threads > 1)
+        for (int i = 0; i < m_threads; ++i)
+            m_decoders.emplace_back([this](std::stop_token stop) { Decode(stop); });
+    m_worker = std::jthread([this](std::stop_token stop) { Run(stop); });
+}
 
 CSeriesLoader::~CSeriesLoader() {
     Cancel();
     if (m_worker.joinable())
         m_worker.join();
+    for (auto& decoder : m_decoders)
+        if (decoder.joinable())
+            decoder.join();
 }
 
 void CSeriesLoader::Cancel() {
     m_worker.request_stop();
+    for (auto& decoder : m_decoders)
+        decoder.request_stop();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tasks.clear();
+    }
+    m_taskQueued.notify_all();
+    m_changed.notify_all();
 }
 
 std::shared_ptr<dcm::CFileBuffer> CSeriesLoader::ReadFile(const std::string& path, std::stop_token stop,
@@ -93,13 +121,10 @@ std::unique_ptr<dcm::CDicomImage> CSeriesLoader::ParseFile(const std::string& pa
     return image;
 }
 
-CLoadedFile CSeriesLoader::LoadOne(const std::string& path, std::size_t index, bool referenced,
-                                   std::stop_token stop) const {
-    CLoadedFile loaded{index, referenced, nullptr};
+std::unique_ptr<dcm::CDicomImage> CSeriesLoader::LoadOne(const std::string& path,
+                                                         std::stop_token stop) const {
     auto image = ParseFile(path, stop, m_options);
-    if (image && HasSize(*image))
-        loaded.image = std::move(image);
-    return loaded;
+    return image && HasSize(*image) ? std::move(image) : nullptr;
 }
 
 std::unique_ptr<dcm::CDicomImage> CSeriesLoader::TakeParsed() {
@@ -107,14 +132,85 @@ std::unique_ptr<dcm::CDicomImage> CSeriesLoader::TakeParsed() {
     return image && HasSize(*image) ? std::move(image) : nullptr;
 }
 
-void CSeriesLoader::Hand(CLoadedFile file) {
+void CSeriesLoader::ReadFrame(CLoadedFile& file) const {
+    try {
+        if (m_options.beforeFrame)
+            m_options.beforeFrame(file.index, file.referenced, file.frame);
+        file.pixels = ReadFramePixels(*file.image, file.frame);
+    } catch (...) {
+        // No memory for a huge frame, say: the frame cannot be read, nothing more.
+        file.pixels = CFramePixels{};
+    }
+}
+
+void CSeriesLoader::Queue(CLoadedFile file, std::stop_token stop) {
+    const int frames = file.image ? std::max(file.image->GetNumberOfFrames(), 1) : 1;
+    if (file.image)
+        PrepareConcurrentReads(*file.image);
+    for (int frame = 0; frame < frames && !stop.stop_requested(); ++frame) {
+        CTask task;
+        task.file.index = file.index;
+        task.file.referenced = file.referenced;
+        task.file.image = file.image;
+        task.file.frame = frame;
+        task.file.frames = frames;
+        {
+            const std::lock_guard lock(m_mutex);
+            task.order = m_issued++;
+        }
+        if (!task.file.image) {
+            Complete(std::move(task));
+        } else if (m_threads == 1) {
+            ReadFrame(task.file);
+            Complete(std::move(task));
+        } else {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_tasks.push_back(std::move(task));
+            }
+            m_taskQueued.notify_one();
+        }
+    }
+}
+
+void CSeriesLoader::Decode(std::stop_token stop) {
+    for (;;) {
+        CTask task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_taskQueued.wait(lock,
+                              [&] { return stop.stop_requested() || !m_tasks.empty() || m_readingDone; });
+            if (stop.stop_requested() || m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        ReadFrame(task.file);
+        if (stop.stop_requested())
+            return;
+        Complete(std::move(task));
+    }
+}
+
+void CSeriesLoader::Complete(CTask task) {
     bool wasEmpty = false;
+    bool handed = false;
     {
         const std::lock_guard lock(m_mutex);
+        m_readyFrames.emplace(task.order, std::move(task.file));
         wasEmpty = m_waiting.empty();
-        m_waiting.push_back(std::move(file));
-        ++m_done;
+        for (auto next = m_readyFrames.find(m_handed); next != m_readyFrames.end();
+             next = m_readyFrames.find(m_handed)) {
+            if (next->second.frame + 1 >= next->second.frames)
+                ++m_done; // the file's last frame
+            m_waiting.push_back(std::move(next->second));
+            m_readyFrames.erase(next);
+            ++m_handed;
+            handed = true;
+        }
     }
+    if (!handed)
+        return;
     m_changed.notify_all();
     if (wasEmpty && m_ready)
         m_ready();
@@ -123,26 +219,35 @@ void CSeriesLoader::Hand(CLoadedFile file) {
 void CSeriesLoader::Run(std::stop_token stop) {
     const auto readList = [&](const std::vector<std::string>& files, bool referenced) {
         for (std::size_t i = 0; i < files.size() && !stop.stop_requested(); ++i) {
-            CLoadedFile loaded{i, referenced, nullptr};
+            CLoadedFile loaded;
+            loaded.index = i;
+            loaded.referenced = referenced;
             try {
                 if (!referenced && m_parsed.image && SameFile(files[i], m_parsed.path))
                     loaded.image = TakeParsed();
                 else
-                    loaded = LoadOne(files[i], i, referenced, stop);
+                    loaded.image = LoadOne(files[i], stop);
             } catch (...) {
                 // Whatever one file throws (no memory for a huge listed file, say) makes
                 // it a file that cannot be read; nothing may leave the worker.
+                loaded.image.reset();
             }
             if (stop.stop_requested())
                 return;
-            Hand(std::move(loaded));
+            Queue(std::move(loaded), stop);
         }
     };
     readList(m_seriesFiles, false);
     m_parsed.image.reset(); // not in the series list after all
     readList(m_referencedFiles, true);
     {
-        const std::lock_guard lock(m_mutex);
+        // The decoding threads finish the frames queued, then stop.
+        std::unique_lock lock(m_mutex);
+        m_readingDone = true;
+        m_taskQueued.notify_all();
+        m_changed.wait(lock, [&] { return stop.stop_requested() || m_handed == m_issued; });
+        if (stop.stop_requested())
+            return;
         m_finished = true;
     }
     m_changed.notify_all();

@@ -1,36 +1,48 @@
 #pragma once
 // Reads and parses the files of a series on a worker thread, in the order of the file
-// lists (the series, then the images it references), and hands each parsed image over
-// through a locked queue. The worker never touches a display state or the user: the
-// owner takes the images on its own thread (the user-interface thread) and builds
-// the states there. Destroying the loader cancels it and waits for the worker, which
-// stops between files and between the chunks of a file. The file the user opened was
-// parsed before the series was known; the loader takes that image as it is rather
-// than reading the file a second time.
+// lists (the series, then the images it references), reads the samples of every frame
+// (decoding compressed ones) on decoding threads, and hands each frame over through a
+// locked queue in list and frame order. With one thread the reading thread decodes
+// too; with more, the frames of a file and the files decode side by side, at most one
+// decoder at work per thread. Nothing here touches a display state or the user: the
+// owner takes the frames on its own thread (the user-interface thread) and builds the
+// states there. Destroying the loader cancels it and waits for its threads, which stop
+// between files, frames and the chunks of a file. The file the user opened was parsed
+// before the series was known; the loader takes that image as it is rather than
+// reading the file a second time.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "pixels/ReadPixels.h"
 
 namespace dcm {
 class CDicomImage;
 class CFileBuffer;
 } // namespace dcm
 
-// One file of the lists, read and parsed: the image, or none when the file could not
-// be read or cannot be shown (no Rows or Columns).
+// One frame of a file of the lists, read and parsed: the image (shared by the file's
+// frames) with the frame's samples, or no image when the file could not be read or
+// cannot be shown (no Rows or Columns).
 struct CLoadedFile {
     std::size_t index = 0;   // position in its list
     bool referenced = false; // from the list of referenced images
-    std::unique_ptr<dcm::CDicomImage> image;
+    std::shared_ptr<dcm::CDicomImage> image;
+    int frame = 0;  // from 0
+    int frames = 1; // of the file
+    std::optional<CFramePixels> pixels;
 };
 
 struct CLoadProgress {
@@ -56,6 +68,11 @@ struct CSeriesLoaderOptions {
     std::function<void(std::size_t bytesRead)> afterChunk;
     // Called by the reading thread with the path of each file it is about to read.
     std::function<void(const std::string& path)> beforeRead;
+    // Threads that read frames: 0 for one per core.
+    int decodeThreads = 0;
+    // Called by the thread about to read (decode) a frame, with the file's list
+    // position, whether it is from the referenced list, and the frame.
+    std::function<void(std::size_t index, bool referenced, int frame)> beforeFrame;
 };
 
 class CSeriesLoader final {
@@ -75,7 +92,7 @@ public:
     void Cancel();
     // Up to `max` waiting files, in list order.
     std::vector<CLoadedFile> Take(std::size_t max = static_cast<std::size_t>(-1));
-    // Blocks until a file waits or the worker has finished.
+    // Blocks until a frame waits or the worker has finished.
     void WaitForMore();
     // The worker has read every file or was cancelled; files may still wait.
     bool IsFinished() const;
@@ -93,12 +110,22 @@ public:
                                                        const CSeriesLoaderOptions& options);
 
 private:
+    // One frame to read, with its place in the order of handing.
+    struct CTask {
+        std::size_t order = 0;
+        CLoadedFile file;
+    };
+
     void Run(std::stop_token stop);
-    CLoadedFile LoadOne(const std::string& path, std::size_t index, bool referenced,
-                        std::stop_token stop) const;
+    void Decode(std::stop_token stop);
+    std::unique_ptr<dcm::CDicomImage> LoadOne(const std::string& path, std::stop_token stop) const;
     // The parsed file's image as LoadOne would answer it.
     std::unique_ptr<dcm::CDicomImage> TakeParsed();
-    void Hand(CLoadedFile file);
+    // Queues the frames of one file (or the file that gives none).
+    void Queue(CLoadedFile file, std::stop_token stop);
+    // A frame is ready: hands it, with every frame ready after it, once those before it are.
+    void Complete(CTask task);
+    void ReadFrame(CLoadedFile& file) const;
 
     const std::vector<std::string> m_seriesFiles;
     const std::vector<std::string> m_referencedFiles;
@@ -107,11 +134,21 @@ private:
     // Taken by the worker only.
     CParsedFile m_parsed;
 
+    const int m_threads;
+
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<CLoadedFile> m_waiting;
     std::size_t m_done = 0;
     bool m_finished = false;
-    // Last: the worker starts once everything it uses is built, and is joined first.
+    // The frames waiting for a decoding thread, and those read before earlier ones.
+    std::deque<CTask> m_tasks;
+    std::condition_variable m_taskQueued;
+    std::map<std::size_t, CLoadedFile> m_readyFrames;
+    std::size_t m_issued = 0;
+    std::size_t m_handed = 0;
+    bool m_readingDone = false;
+    // Last: the threads start once everything they use is built, and are joined first.
+    std::vector<std::jthread> m_decoders;
     std::jthread m_worker;
 };

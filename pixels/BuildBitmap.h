@@ -2,6 +2,7 @@
 // Turning the zoomed buffer into the displayed picture: through the orientation and
 // the grey-level table into a 24-bit bitmap.
 
+#include <array>
 #include <cstdint>
 
 #include "pixels/CDib.h"
@@ -36,3 +37,9 @@ std::uint8_t GreyOf(const CLut& lut, CSampleFormat format, std::uint16_t sample)
 // `zoomed` lies at `drawOffset` inside the zoomed viewport described by `display`.
 void BuildBitmap(const CImageData& zoomed, CPoint drawOffset, const CDisplayRecord& display, const CLut& lut,
                  CSampleFormat format, CDisplayBitmap& out);
+
+// The same for a colour image: three zoomed buffers of one size (red, green, blue), each
+// channel through the same table. Buffers of different sizes draw nothing.
+void BuildColourBitmap(const std::array<const CImageData*, 3>& zoomed, CPoint drawOffset,
+                       const CDisplayRecord& display, const CLut& lut, CSampleFormat format,
+                       CDisplayBitmap& out);

@@ -33,7 +33,23 @@ int CLut::Ramp(int index, int low, int levels) const {
     return m_inverted ? top - v : v;
 }
 
+int CLut::RescaledEntry(double value, int levels) const {
+    const int half = m_width / 2;
+    const double low = m_centre - half;
+    const double high = m_centre + half;
+    const int top = levels - 1;
+    if (value <= low)
+        return m_inverted ? top : 0;
+    if (value >= high)
+        return m_inverted ? 0 : top;
+    const double ramp = static_cast<double>(top) / static_cast<double>(m_width - 1) * (value - low);
+    const int v = std::clamp(static_cast<int>(ramp), 0, top);
+    return m_inverted ? top - v : v;
+}
+
 int CLut::ComputeEntry(int index, int levels, bool isSigned) const {
+    if (!m_rescale.IsIdentity())
+        return RescaledEntry(m_rescale.Apply(isSigned ? index - m_entryCount / 2 : index), levels);
     const auto [low, high] = Bounds(isSigned);
     const int top = levels - 1;
     if (index <= low)
@@ -57,7 +73,19 @@ bool CLut::SetWindow(int centre, int width, bool inverted, bool isSigned, bool f
 
 // The same entries as ComputeEntry, with the flat parts outside the window filled in
 // one go: a 16-bit table has 65536 entries and is recomputed on every window change.
+void CLut::SetRescale(const CRescale& rescale, bool isSigned) {
+    m_rescale = rescale;
+    Recompute(isSigned);
+}
+
 void CLut::Recompute(bool isSigned) {
+    if (!m_rescale.IsIdentity()) {
+        const int offset = isSigned ? m_entryCount / 2 : 0;
+        for (int i = 0; i < m_entryCount; ++i)
+            m_table[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(RescaledEntry(m_rescale.Apply(i - offset), kLevels));
+        return;
+    }
     const auto [low, high] = Bounds(isSigned);
     const std::uint8_t below = m_inverted ? 255 : 0;
     const std::uint8_t above = m_inverted ? 0 : 255;

@@ -2,12 +2,22 @@
 // The grey-level look-up table: stored sample values to 8-bit grey under a window
 // (centre, width) and an inversion flag. Whether the image is signed is not kept
 // here: every caller passes it (in signed mode index i stands for the value
-// i - entryCount / 2).
+// i - entryCount / 2). The window is in the units of the modality rescale: a stored
+// value v stands for slope x v + intercept.
 
 #include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
+
+// Rescale Slope and Intercept: stored values to the image's units.
+struct CRescale {
+    double slope = 1.0;
+    double intercept = 0.0;
+    bool IsIdentity() const { return slope == 1.0 && intercept == 0.0; }
+    double Apply(double stored) const { return stored * slope + intercept; }
+    bool operator==(const CRescale&) const = default;
+};
 
 class CLut {
 public:
@@ -28,6 +38,10 @@ public:
     // 1 .. 32767, or (without force) the same centre, width and inversion as now.
     [[nodiscard]] bool SetWindow(int centre, int width, bool inverted, bool isSigned, bool force);
 
+    // Sets the rescale and recomputes the table.
+    void SetRescale(const CRescale& rescale, bool isSigned);
+    const CRescale& rescale() const { return m_rescale; }
+
     int centre() const { return m_centre; }
     int width() const { return m_width; }
     int entryCount() const { return m_entryCount; }
@@ -39,10 +53,13 @@ private:
     std::pair<int, int> Bounds(bool isSigned) const;
     int Ramp(int index, int low, int levels) const;
     void Recompute(bool isSigned);
+    // The entry of a rescaled value under the window.
+    int RescaledEntry(double value, int levels) const;
 
     int m_centre = kDefaultCentre;
     int m_width = kDefaultWidth;
     int m_entryCount = 0;
     bool m_inverted = false;
+    CRescale m_rescale;
     std::vector<std::uint8_t> m_table;
 };

@@ -61,8 +61,8 @@ CBitLayout LayoutOf(const CStoredBits& bits) {
 }
 
 // The frame decoded into the buffer, one word per sample.
-bool ReadCompressed(const dcm::CDicomImage& image, int width, int height, std::uint16_t maxValue,
-                    const CStoredBits& bits, CImageData& buffer) {
+bool ReadCompressed(const dcm::CDicomImage& image, int frameIndex, int width, int height,
+                    std::uint16_t maxValue, const CStoredBits& bits, CImageData& buffer) {
     const auto* decoder = dcm::codecs::FrameDecoderFor(image.GetTransferSyntax());
     if (!decoder)
         return false;
@@ -79,20 +79,30 @@ bool ReadCompressed(const dcm::CDicomImage& image, int width, int height, std::u
     std::vector<std::uint8_t> scratch;
     std::span<const std::uint8_t> frame;
     try {
-        frame = image.GetFrameBytes(0, scratch);
+        frame = image.GetFrameBytes(static_cast<std::size_t>(frameIndex), scratch);
     } catch (const dcm::CDicomException&) {
         return false;
     }
-    std::vector<std::uint8_t> decoded(info.FrameSize());
     std::string failure;
+    if (info.BytesPerSample() == 2) {
+        // 16-bit samples decode straight into the buffer's words.
+        buffer.Resize(width, height, maxValue);
+        const auto words = buffer.data();
+        const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(words.data()),
+                                            words.size_bytes());
+        if (!decoder->Decode(frame, info, bytes, failure)) {
+            buffer.Resize(0, 0);
+            return false;
+        }
+        NormaliseSamples(words, bits);
+        return true;
+    }
+    std::vector<std::uint8_t> decoded(info.FrameSize());
     if (!decoder->Decode(frame, info, decoded, failure))
         return false;
     buffer.Resize(width, height, maxValue);
     const auto words = buffer.data();
-    if (info.BytesPerSample() == 1)
-        std::copy(decoded.begin(), decoded.end(), words.begin());
-    else
-        std::memcpy(words.data(), decoded.data(), decoded.size());
+    std::copy(decoded.begin(), decoded.end(), words.begin());
     NormaliseSamples(words, bits);
     return true;
 }
@@ -127,7 +137,7 @@ bool NormaliseSamples(std::span<std::uint16_t> words, const CStoredBits& bits) {
     return true;
 }
 
-bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer) {
+bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer, int frame) {
     const int width = image.GetColumns();
     const int height = image.GetRows();
     const int bitsStored = BitsStoredOf(image);
@@ -138,34 +148,40 @@ bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer) {
         return false;
     const CStoredBits bits = StoredBitsOf(image, bitsStored);
     // Grey only: one sample per pixel, in 8 or 16 bits.
-    if (OrDefault([&] { return image.GetSamplesPerPixel(); }, 1) != 1 ||
+    if (OrDefault([&] { return image.GetSamplesPerPixel(); }, 1) != 1 || IsColourImage(image) ||
         (bits.bitsAllocated != 8 && bits.bitsAllocated != 16))
         return false;
+    if (frame < 0 || frame >= image.GetNumberOfFrames())
+        return false;
     if (image.GetEncapsulatedPixelData())
-        return ReadCompressed(image, width, height, maxValue, bits, buffer);
+        return ReadCompressed(image, frame, width, height, maxValue, bits, buffer);
 
+    // The frames follow each other, each Columns x Rows samples.
     const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t first = needed * static_cast<std::size_t>(frame);
     const auto* words = dynamic_cast<const dcm::CDicomTag_OW*>(pixelData);
     const auto* bytes = dynamic_cast<const dcm::CDicomTag_OB*>(pixelData);
     if (bits.bitsAllocated == 8) {
         // Bytes in file order; in words (implicit VR) two samples a word, the first in
         // the low byte.
         const std::size_t available = words ? words->Words().size() * 2 : bytes ? bytes->Bytes().size() : 0;
-        if (available < needed)
+        if (available < first + needed)
             return false;
         buffer.Resize(width, height, maxValue);
         const auto out = buffer.data();
-        for (std::size_t i = 0; i < needed; ++i)
-            out[i] = words ? static_cast<std::uint16_t>((words->Words()[i / 2] >> (8 * (i % 2))) & 0xFF)
-                           : bytes->Bytes()[i];
+        for (std::size_t i = 0; i < needed; ++i) {
+            const std::size_t at = first + i;
+            out[i] = words ? static_cast<std::uint16_t>((words->Words()[at / 2] >> (8 * (at % 2))) & 0xFF)
+                           : bytes->Bytes()[at];
+        }
         NormaliseSamples(out, bits);
         return true;
     }
     if (!words)
         return false;
-    const std::span<const std::uint16_t> samples = words->Words();
-    if (samples.size() < needed)
+    if (words->Words().size() < first + needed)
         return false;
+    const std::span<const std::uint16_t> samples = words->Words().subspan(first, needed);
     // Words that need no change are shared, the others copied once. Signed words whose
     // stored bits are at the bottom count as unchanged: the sample format reads those
     // bits only, whatever the bits above them hold.
@@ -180,4 +196,36 @@ bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer) {
     std::copy_n(samples.begin(), needed, buffer.data().begin());
     NormaliseSamples(buffer.data(), bits);
     return true;
+}
+
+CFramePixels ReadFramePixels(const dcm::CDicomImage& image, int frame) {
+    CFramePixels pixels;
+    try {
+        pixels.read = IsColourImage(image) ? ReadColourPixels(image, pixels.colour, frame)
+                                           : ReadPixels(image, pixels.grey, frame);
+    } catch (const dcm::CDicomException&) {
+        pixels.read = false;
+    }
+    return pixels;
+}
+
+void PrepareConcurrentReads(const dcm::CDicomImage& image) {
+    const auto quietly = [](auto read) {
+        try {
+            (void)read();
+        } catch (const dcm::CDicomException&) {
+        }
+    };
+    quietly([&] { return image.GetRows(); });
+    quietly([&] { return image.GetColumns(); });
+    quietly([&] { return image.GetBitsStored(); });
+    quietly([&] { return image.GetBitsAllocated(); });
+    quietly([&] { return image.GetHighBit(); });
+    quietly([&] { return image.GetPixelRepresentation(); });
+    quietly([&] { return image.GetSamplesPerPixel(); });
+    quietly([&] { return image.GetPhotometricInterpretation(); });
+    quietly([&] { return image.GetNumberOfFrames(); });
+    quietly([&] { return image.GetPixelData(); });
+    if (image.GetEncapsulatedPixelData())
+        quietly([&] { return image.GetFrames().size(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Filling a sample buffer from the pixel data of a DICOM image.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -40,4 +41,31 @@ bool NormaliseSamples(std::span<std::uint16_t> words, const CStoredBits& bits);
 // bytes, too short, of a format not shown (colour, 32 bits), or a frame that does not
 // decode: the picture is then black, and nothing of the declared size is allocated for
 // uncompressed data too short for it, since a small damaged file may declare 65535 x 65535.
-[[nodiscard]] bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer);
+// `frame` counts from 0; a frame the image does not have reads as nothing.
+[[nodiscard]] bool ReadPixels(const dcm::CDicomImage& image, CImageData& buffer, int frame = 0);
+
+// Whether the image is shown in colour: RGB, the YBR interpretations and PALETTE COLOR.
+bool IsColourImage(const dcm::CDicomImage& image);
+
+// The red, green and blue planes of a colour image's frame, each a buffer as ReadPixels
+// fills (samples at the bottom of the word; more than 8 bits cut to their top 8): RGB as stored,
+// YBR converted (once: the JPEG and JPEG 2000 decoders already answer RGB), a palette
+// image expanded through its tables into 8-bit values. Interleaved and planar
+// layouts, and the two-pixel groups of uncompressed YBR_FULL_422. False, with the
+// planes empty, for what ReadPixels also refuses and for missing or unusable tables.
+[[nodiscard]] bool ReadColourPixels(const dcm::CDicomImage& image, std::array<CImageData, 3>& rgb,
+                                    int frame = 0);
+
+// The samples of one frame as the display keeps them: grey, or the three colour planes.
+struct CFramePixels {
+    bool read = false; // false: the frame could not be read (it shows black)
+    CImageData grey;   // colour images: empty
+    std::array<CImageData, 3> colour;
+};
+
+// Reads a frame the way its photometric interpretation asks.
+CFramePixels ReadFramePixels(const dcm::CDicomImage& image, int frame);
+
+// Computes once what reading frames asks of the image (its accessors keep their first
+// answer), so that afterwards several threads may read frames of it at the same time.
+void PrepareConcurrentReads(const dcm::CDicomImage& image);

@@ -8,6 +8,7 @@
 #include "dcm/CDicomImage.h"
 #include "dcm/CDicomTextTags.h"
 #include "dcm/Tag.h"
+#include "pixels/Showable.h"
 
 namespace authoring {
 
@@ -72,12 +73,15 @@ bool ScanOne(const std::filesystem::path& path, ScannedImage& scanned, std::stri
     std::string failure;
     if (!image.LoadFile(path, &failure)) {
         reason = failure.empty() ? "not a DICOM file" : failure;
+        // A syntax the toolkit cannot read stops the file after its meta group: say which.
+        if (const std::string syntax = image.GetTransferSyntax(); !syntax.empty())
+            reason += " (" + TransferSyntaxName(syntax) + ")";
         return false;
     }
-    if (!image.FindTag(dcm::tags::PixelData)) {
-        reason = "holds no image";
+    // Compressed and multi-frame files are images like the others; what the viewer
+    // cannot show stays off the medium, with the reason.
+    if (reason = WhyNotShown(image); !reason.empty())
         return false;
-    }
     scanned.source = path;
     scanned.seriesUid = OrDefault([&] { return image.GetSeriesInstanceUID(); }, std::string());
     if (scanned.seriesUid.empty()) {

@@ -132,7 +132,18 @@ std::string Echoes(const dcm::CDicomImage& image) {
     return Int(echo) + "/" + Int(echoes);
 }
 
-std::string Slices(const dcm::CDicomImage& image, int seriesImages) {
+// A value of the frame's functional groups where the top level has none.
+double FrameOr(const CFieldSource& s, std::optional<double> dcm::CFrameAttributes::*member, std::uint32_t tag,
+               double topLevel) {
+    const auto& frame = s.state.frameAttributes().*member;
+    return frame && !s.image.FindTag(tag) ? *frame : topLevel;
+}
+
+std::string Slices(const dcm::CDicomImage& image, int seriesImages, const CImageState& state) {
+    // The frames of a multi-frame file are its slices: the frame's place in its stack,
+    // else its number, of the file's frames.
+    if (const int frames = image.GetNumberOfFrames(); frames > 1)
+        return Int(state.frameAttributes().stackPosition.value_or(state.frame() + 1)) + "/" + Int(frames);
     const auto privateProgr = image.GetPrivateValue("Image_Progr");
     const bool scannerNumbered = privateProgr && !privateProgr->IsAbsent();
     int progr = 0;
@@ -301,17 +312,34 @@ const std::unordered_map<std::string_view, FieldFunction>& FieldTable() {
             return LocaleDate(s.image.GetPatientBirthDate());
         };
         t["Patient_Sex"] = text(&I::GetPatientSex);
-        t["Slice_Tickness"] = [](const CFieldSource& s) { return Fixed(s.image.GetSliceThickness(), 1); };
+        t["Slice_Tickness"] = [](const CFieldSource& s) {
+            const auto& frame = s.state.frameAttributes().sliceThickness;
+            if (frame && !s.image.FindTag(dcm::MakeTag(0x0018, 0x0050)))
+                return Fixed(*frame, 1);
+            return Fixed(s.image.GetSliceThickness(), 1);
+        };
         t["Inversion_Time"] = [](const CFieldSource& s) { return Fixed(s.image.GetInversionTime(), 0); };
-        t["Repetition_Time"] = [](const CFieldSource& s) { return Fixed(s.image.GetRepetitionTime(), 0); };
-        t["Echo_Time"] = [](const CFieldSource& s) { return Fixed(s.image.GetEchoTime(), 0); };
+        t["Repetition_Time"] = [](const CFieldSource& s) {
+            return Fixed(FrameOr(s, &dcm::CFrameAttributes::repetitionTime, dcm::MakeTag(0x0018, 0x0080),
+                                 s.image.GetRepetitionTime()),
+                         0);
+        };
+        t["Echo_Time"] = [](const CFieldSource& s) {
+            return Fixed(FrameOr(s, &dcm::CFrameAttributes::echoTime, dcm::MakeTag(0x0018, 0x0081),
+                                 s.image.GetEchoTime()),
+                         0);
+        };
         t["Number_of_Averages"] = [](const CFieldSource& s) { return Averages(s.image); };
         t["Number_of_Echos"] = [](const CFieldSource& s) { return Int(s.image.GetNumberOfEchos()); };
         t["Echoes"] = t["Short_Echoes"] = [](const CFieldSource& s) { return Echoes(s.image); };
         t["Echo_Number"] = [](const CFieldSource& s) { return Int(s.image.GetEchoNumber()); };
         t["Fov"] = [](const CFieldSource& s) { return Fov(s.image); };
         t["Acquisition_Matrix"] = [](const CFieldSource& s) { return Matrix(s.image); };
-        t["Flip_Angle"] = [](const CFieldSource& s) { return Fixed(s.image.GetFlipAngle(), 0); };
+        t["Flip_Angle"] = [](const CFieldSource& s) {
+            return Fixed(FrameOr(s, &dcm::CFrameAttributes::flipAngle, dcm::MakeTag(0x0018, 0x1314),
+                                 s.image.GetFlipAngle()),
+                         0);
+        };
         t["Bed_Rotation"] = [](const CFieldSource& s) { return BedRotation(s.image); };
         t["Slice_Distance"] =
             t["Slice_Location"] = [](const CFieldSource& s) { return SliceLocation(s.image); };
@@ -341,7 +369,7 @@ const std::unordered_map<std::string_view, FieldFunction>& FieldTable() {
         t["Station_Name"] = text(&I::GetStationName);
         t["Sys_Serial_Num"] = text(&I::GetDeviceSerialNumber);
         t["Short_Slices"] = t["Slice_Progr_On_Series"] = [](const CFieldSource& s) {
-            return Slices(s.image, s.seriesImages);
+            return Slices(s.image, s.seriesImages, s.state);
         };
         t["Sequence_Name"] = text(&I::GetSequenceName);
         t["Image_Number"] = [](const CFieldSource& s) { return Int(s.image.GetImageNumber()); };

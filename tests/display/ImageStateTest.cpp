@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,8 +9,8 @@
 #include "dcm/CDicomException.h"
 #include "display/CImageState.h"
 #include "pixels/Orientation.h"
-#include "tests/support/DisplayFixtures.h"
 #include "tests/support/CRecordingUiServices.h"
+#include "tests/support/DisplayFixtures.h"
 
 namespace {
 
@@ -322,6 +323,87 @@ TEST(RecordingUiServices, RecordsAndAnswersInOrder) {
     EXPECT_EQ(ui.Beeps(), 1);
     ASSERT_EQ(ui.Messages().size(), 2u);
     EXPECT_EQ(ui.Messages()[1].text, "b");
+}
+
+// Pixel formats as the display shows them: the first row of the picture of a row of
+// samples, fitted one sample a pixel.
+std::vector<std::array<int, 3>> PictureRow(CImageState& state, int count) {
+    state.SetViewport({0, 0, count, 1}, 1.0);
+    const CDisplayBitmap& bitmap = state.GetBitmap();
+    std::vector<std::array<int, 3>> pixels;
+    const std::uint8_t* row = bitmap.dib.PictureRow(0);
+    for (int x = 0; x < count; ++x) // the bitmap is blue, green, red
+        pixels.push_back({row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+    return pixels;
+}
+
+using Rgb = std::array<int, 3>;
+
+TEST_F(ImageState, MonochromeOneIsInvertedAfterTheFileWindow) {
+    ImageParams params = Params(3, 1000, 1000);
+    params.rows = 1;
+    params.pixels = {400, 1000, 1600};
+    const auto mono1 = Without(MakeImageDataSet(params), {0x00280004}).Text(0x00280004, "CS", "MONOCHROME1");
+    CImageState& state = Build(mono1);
+    // The window keeps the file's numbers; the ramp is turned over.
+    EXPECT_EQ(state.lut().centre(), 1000);
+    EXPECT_EQ(state.lut().width(), 1000);
+    EXPECT_TRUE(state.lut().inverted());
+    EXPECT_EQ(PictureRow(state, 3), (std::vector<Rgb>{{255, 255, 255}, {128, 128, 128}, {0, 0, 0}}));
+    // The scanner's inversion flag on a MONOCHROME1 image turns it back.
+    CImageState& twice = Build(displaytest::WithPrivateBool(mono1, "Window_Inversion", true));
+    EXPECT_FALSE(twice.lut().inverted());
+    EXPECT_EQ(PictureRow(twice, 3), (std::vector<Rgb>{{0, 0, 0}, {127, 127, 127}, {255, 255, 255}}));
+}
+
+TEST_F(ImageState, WindowIsInRescaledUnits) {
+    ImageParams params = Params(3, 0, 2000);
+    params.rows = 1;
+    params.pixels = {0, 500, 1000}; // -1000, 0 and 1000 after the rescale
+    const auto rescaled =
+        MakeImageDataSet(params).Text(0x00281052, "DS", "-1000").Text(0x00281053, "DS", "2");
+    CImageState& state = Build(rescaled);
+    EXPECT_EQ(state.lut().centre(), 0);
+    EXPECT_EQ(state.lut().width(), 2000);
+    EXPECT_EQ(PictureRow(state, 3), (std::vector<Rgb>{{0, 0, 0}, {127, 127, 127}, {255, 255, 255}}));
+    // Without a stored window the whole range shows, in rescaled units too.
+    CImageState& unwindowed = Build(Without(rescaled, {0x00281050, 0x00281051}));
+    EXPECT_EQ(unwindowed.lut().centre(), 0);
+    EXPECT_EQ(unwindowed.lut().width(), 2002);
+    // No rescale (or slope 1, intercept 0) leaves the stored values as they are.
+    CImageState& plain =
+        Build(MakeImageDataSet(params).Text(0x00281052, "DS", "0").Text(0x00281053, "DS", "1"));
+    EXPECT_EQ(PictureRow(plain, 3), (std::vector<Rgb>{{127, 127, 127}, {191, 191, 191}, {255, 255, 255}}));
+}
+
+TEST_F(ImageState, ColourImageShowsItsColoursUnderOneWindow) {
+    ImageParams params = Params(3);
+    params.rows = 1;
+    const std::vector<std::uint8_t> rgb = {0, 128, 255, 10, 20, 30, 200, 100, 50};
+    const auto colour = Without(MakeImageDataSet(params), {0x00280002, 0x00280004, 0x00280100, 0x00280101,
+                                                           0x00280102, 0x00281050, 0x00281051, kPixelData})
+                            .US(0x00280002, {3})
+                            .Text(0x00280004, "CS", "RGB")
+                            .US(0x00280006, {0})
+                            .US(0x00280100, {8})
+                            .US(0x00280101, {8})
+                            .US(0x00280102, {7})
+                            .OB(kPixelData, rgb);
+    CImageState& state = Build(colour);
+    ASSERT_TRUE(state.IsColour());
+    EXPECT_TRUE(m_ui.Messages().empty());
+    // Without a stored window the samples show as they are.
+    EXPECT_EQ(state.lut().centre(), 128);
+    EXPECT_EQ(state.lut().width(), 256);
+    EXPECT_EQ(PictureRow(state, 3), (std::vector<Rgb>{{0, 128, 255}, {10, 20, 30}, {200, 100, 50}}));
+    // A window applies to the three channels alike.
+    ASSERT_TRUE(state.SetWindow(64, 128, false));
+    EXPECT_EQ(PictureRow(state, 3), (std::vector<Rgb>{{0, 255, 255}, {20, 40, 60}, {255, 200, 100}}));
+    // A stored window is the file's.
+    CImageState& windowed =
+        Build(authoring::CDataSetBuilder(colour).Text(0x00281050, "DS", "100").Text(0x00281051, "DS", "50"));
+    EXPECT_EQ(windowed.lut().centre(), 100);
+    EXPECT_EQ(windowed.lut().width(), 50);
 }
 
 } // namespace

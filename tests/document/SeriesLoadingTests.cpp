@@ -4,8 +4,10 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <semaphore>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -362,6 +364,45 @@ TEST(SeriesLoading, ImagesArrivingLaterTakeTheChangesMadeMeanwhile) {
         EXPECT_EQ(state.Geometry().zoom(), first.Geometry().zoom());
         EXPECT_EQ(state.Geometry().lastCellWidth(), 64);
         EXPECT_EQ(state.lut().centre(), (i + 1) * 100 - 10);
+    }
+}
+
+// Frames are read on the loader's threads, never the user-interface thread; with two
+// threads the files decode side by side (a slow first file does not hold the others
+// up), and still arrive in file order.
+TEST(SeriesLoading, FramesAreReadOnTheLoaderThreadsAndArriveInOrder) {
+    CTestSeriesMedium medium;
+    const auto paths = medium.AddSeries("1.1", std::vector<ImageSpec>(6));
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        std::mutex mutex;
+        std::set<std::thread::id> readers;
+        std::binary_semaphore firstMayFinish{0};
+        std::atomic<int> othersRead{0};
+        CSeriesLoaderOptions options;
+        options.decodeThreads = threads;
+        options.beforeFrame = [&](std::size_t index, bool, int) {
+            {
+                const std::lock_guard lock(mutex);
+                readers.insert(std::this_thread::get_id());
+            }
+            // With two threads the second file waits for nothing: the first file's frame
+            // is held until another file has been read.
+            if (threads == 2 && index == 1)
+                firstMayFinish.acquire();
+            else if (threads == 2 && ++othersRead == 1)
+                firstMayFinish.release();
+        };
+        CRecordingUiServices ui;
+        CPixraDoc doc(&medium.Catalogue(), ui, options);
+        ASSERT_TRUE(doc.OnOpenDocument(paths[0]));
+        doc.WaitForLoad();
+        EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u);
+        EXPECT_LE(readers.size(), static_cast<std::size_t>(threads));
+        for (const auto& image : doc.images())
+            EXPECT_FALSE(image->pixels().IsEmpty());
+        EXPECT_TRUE(ui.Messages().empty());
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "pixels/CLut.h"
 
 namespace {
@@ -107,6 +110,39 @@ TEST(Lut, TableHoldsComputeEntryForEveryIndex) {
         ASSERT_TRUE(lut.SetWindow(w.centre, w.width, w.inverted, w.isSigned, true));
         for (int i = 0; i < lut.entryCount(); ++i)
             ASSERT_EQ(lut.table()[static_cast<std::size_t>(i)], lut.ComputeEntry(i, 256, w.isSigned)) << i;
+    }
+}
+
+// With a rescale the window is in rescaled units: stored value v stands for
+// slope x v + intercept; signed tables read index i as the value i - entryCount / 2.
+TEST(Lut, WindowsRescaledValues) {
+    const struct {
+        const char* name;
+        CRescale rescale;
+        bool isSigned;
+        int centre, width;
+        std::vector<std::pair<int, int>> indexAndGrey;
+    } cases[] = {
+        {"identity", {}, false, 100, 100, {{50, 0}, {100, 128}, {150, 255}}},
+        {"slope 2", {2.0, 0.0}, false, 100, 100, {{25, 0}, {50, 128}, {75, 255}}},
+        {"intercept -1024", {1.0, -1024.0}, false, 0, 400, {{824, 0}, {1024, 127}, {1224, 255}}},
+        {"negative slope", {-1.0, 0.0}, false, -100, 100, {{50, 255}, {100, 128}, {150, 0}}},
+        {"signed with intercept",
+         {1.0, 100.0},
+         true,
+         100,
+         100,
+         {{2048 - 50, 0}, {2048, 128}, {2048 + 50, 255}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLut lut(4096);
+        lut.SetRescale(c.rescale, c.isSigned);
+        ASSERT_TRUE(lut.SetWindow(c.centre, c.width, false, c.isSigned, true));
+        for (const auto& [index, grey] : c.indexAndGrey) {
+            EXPECT_EQ(lut.table()[static_cast<std::size_t>(index)], grey) << index;
+            EXPECT_EQ(lut.ComputeEntry(index, CLut::kLevels, c.isSigned), grey) << index;
+        }
     }
 }
 

@@ -155,6 +155,7 @@ TEST_F(RenderTool, BadCommandLinesGiveTheUsageAndExitTwo) {
         {in, out, "--zoom", "0"},
         {in, out, "--mode", "3"},
         {in, out, "--cap", "-1"},
+        {in, out, "--frame", "0"},
         {in, out, "--colour", "red"},
         {in, out, "--mode"},
         {in, out, "extra"},
@@ -212,6 +213,33 @@ TEST_F(RenderTool, OwnPlatformDrawsWhatTheOffscreenPlatformDraws) {
         ASSERT_FALSE(ownPicture.isNull());
         EXPECT_EQ(ownPicture, offscreenPicture) << testing::PrintToString(options);
     }
+}
+
+// --frame picks a frame of a multi-frame file, from 1; a frame the file does not have is
+// an error of the file.
+TEST_F(RenderTool, RendersTheFrameAsked) {
+    authoring::ImageParams params;
+    params.rows = 8;
+    params.columns = 8;
+    params.windowCenter = 2048;
+    params.windowWidth = 4096;
+    params.pixels.assign(64, 0);
+    params.pixels.insert(params.pixels.end(), 64, 4000);
+    const fs::path frames = m_folder.Write(
+        "frames.dcm", rendertest::FileBytes(authoring::MakeImageDataSet(params).Text(0x00280008, "IS", "2")));
+    const auto centreGrey = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args{frames.string(), Out("frame.png").string(), "--mode", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(RunTool(args).exitCode, 0);
+        const QImage picture(QString::fromStdString(Out("frame.png").string()));
+        return qGray(picture.pixel(picture.width() / 2, picture.height() / 2));
+    };
+    EXPECT_EQ(centreGrey({}), 0);
+    EXPECT_EQ(centreGrey({"--frame", "1"}), 0);
+    EXPECT_GT(centreGrey({"--frame", "2"}), 240);
+    const RunResult beyond = RunTool({frames.string(), Out("none.png").string(), "--frame", "3"});
+    EXPECT_EQ(beyond.exitCode, 1);
+    EXPECT_NE(beyond.errors.find("not 3"), std::string::npos) << beyond.errors;
 }
 
 } // namespace

@@ -10,14 +10,15 @@
 
 const char* const kRenderUsage =
     "usage: pixra-render FILE OUT.(png|jpg|bmp) [--size WxH] [--window C,W] [--orientation N]\n"
-    "                    [--zoom F] [--mode 0|1|2] [--cap N]\n"
+    "                    [--zoom F] [--mode 0|1|2] [--cap N] [--frame N]\n"
     "  --size WxH        cell size in pixels (default 512x512, at most 8192 a side)\n"
     "  --window C,W      window centre and width\n"
     "  --orientation N   0 as stored, 1 90 right, 2 180, 3 90 left, 4 mirrored, 5 transposed,\n"
     "                    6 flipped, 7 transposed the other way\n"
     "  --zoom F          zoom by F after fitting the image to the cell\n"
     "  --mode M          overlay: 0 none, 1 richest layout that fits (default), 2 capped\n"
-    "  --cap N           highest layout level in mode 2 (default 2)\n";
+    "  --cap N           highest layout level in mode 2 (default 2)\n"
+    "  --frame N         the frame of a multi-frame file, from 1 (default 1)\n";
 
 namespace {
 
@@ -89,6 +90,13 @@ bool SetOption(CRenderOptions& options, std::string_view name, std::string_view 
             return false;
         }
         options.cap = *cap;
+    } else if (name == "--frame") {
+        auto frame = Number<int>(value);
+        if (!frame || *frame < 1) {
+            error = "--frame wants a frame number from 1";
+            return false;
+        }
+        options.frame = *frame;
     } else {
         error = "unknown option " + std::string(name);
         return false;

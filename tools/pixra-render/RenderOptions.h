@@ -1,7 +1,7 @@
 #pragma once
 // The command line of pixra-render:
 //   pixra-render FILE OUT.(png|jpg|bmp) [--size WxH] [--window C,W] [--orientation N]
-//                [--zoom F] [--mode 0|1|2] [--cap N]
+//                [--zoom F] [--mode 0|1|2] [--cap N] [--frame N]
 // Options may also be written --name=value. Numbers are read the same in every locale.
 
 #include <optional>
@@ -30,6 +30,7 @@ struct CRenderOptions {
     std::optional<double> zoom;     // a factor on the zoom that fits the image to the cell
     int mode = 1;                   // 0 no overlay, 1 richest layout that fits, 2 capped
     std::optional<int> cap;         // highest level in mode 2 (2 when not given)
+    int frame = 1;                  // the frame of a multi-frame file, from 1
 };
 
 extern const char* const kRenderUsage;

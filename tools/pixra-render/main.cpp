@@ -63,11 +63,17 @@ int Render(const CRenderOptions& options) {
         return 1;
     }
 
+    if (options.frame > image.GetNumberOfFrames()) {
+        PrintError(
+            input +
+            QStringLiteral(": has %1 frame(s), not %2").arg(image.GetNumberOfFrames()).arg(options.frame));
+        return 1;
+    }
     CCollectedMessages ui;
     CubicWeightCache weights;
     std::unique_ptr<CImageState> state;
     try {
-        state = std::make_unique<CImageState>(image, ui, weights);
+        state = std::make_unique<CImageState>(image, ui, weights, options.frame - 1);
     } catch (const dcm::CDicomException& e) {
         PrintError(input + QStringLiteral(": ") + QString::fromStdString(e.Message()));
         return 1;

@@ -1,0 +1,316 @@
+// bench_decode [--frames N] [--rounds R]: a series of N (200) compressed 512 x 512 images
+// opened through the series document, against the bare decoding of the same frames by
+// the same decoder in one thread, for JPEG lossless (written by DCMTK's dcmcjpeg) and
+// JPEG 2000 lossless (OpenJPEG's opj_compress). Rows:
+//   - bare decode, one thread (the frames' bytes in memory, the decoder only);
+//   - the document with one loader thread, and with one per core (ratios to the above);
+//   - for the record, the libraries' own tools over the same files, timed as processes;
+//   - the peak resident memory of the loaded series against its decoded samples.
+// The input is made at bench time; without the encoders the syntax is skipped.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "authoring/CDicomWriter.h"
+#include "authoring/media/IndexWriter.h"
+#include "catalogue/CMediaCatalogue.h"
+#include "dcm/CDicomImage.h"
+#include "dcm/codecs/CFrameDecoder.h"
+#include "display/CPixraDoc.h"
+#include "tests/support/CRecordingUiServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSize = 512;
+constexpr char kSeriesUid[] = "1.2.826.0.1.3680043.9.7433.3.88";
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+bool Run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An MR-like slice: a bright disc with smooth texture and a little noise, 12 bits.
+std::vector<std::uint16_t> Slice(int index) {
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kSize) * kSize);
+    unsigned noise = 12345u + static_cast<unsigned>(index);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double dx = x - kSize / 2.0;
+            const double dy = y - kSize / 2.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            noise = noise * 1103515245u + 12345u;
+            double v = r < 200 ? 1500 + 600 * std::sin(x / 17.0 + index / 9.0) * std::cos(y / 23.0) : 40;
+            v += static_cast<double>((noise >> 16) % 32);
+            pixels[static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)] =
+                static_cast<std::uint16_t>(std::clamp(v, 0.0, 4095.0));
+        }
+    return pixels;
+}
+
+authoring::ImageParams Params(int i) {
+    authoring::ImageParams params;
+    params.rows = params.columns = kSize;
+    params.seriesUid = kSeriesUid;
+    params.sopInstanceUid = std::string(kSeriesUid) + "." + std::to_string(i + 1);
+    params.imageNumber = i + 1;
+    params.pixels = Slice(i);
+    return params;
+}
+
+// The codestream as encapsulated pixel data: an empty offset table, one fragment.
+std::vector<std::uint8_t> Encapsulated(std::vector<std::uint8_t> codestream) {
+    if (codestream.size() % 2)
+        codestream.push_back(0);
+    std::vector<std::uint8_t> out = {0xFE, 0xFF, 0x00, 0xE0, 0, 0, 0, 0, 0xFE, 0xFF, 0x00, 0xE0};
+    const auto length = static_cast<std::uint32_t>(codestream.size());
+    for (int b = 0; b < 4; ++b)
+        out.push_back(static_cast<std::uint8_t>(length >> (8 * b)));
+    out.insert(out.end(), codestream.begin(), codestream.end());
+    out.insert(out.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0});
+    return out;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Series {
+    std::string name;
+    std::vector<std::string> paths;
+    CMediaCatalogue catalogue;
+};
+
+// Writes the series compressed with `syntax`; false when the encoder is missing.
+bool WriteSeries(const fs::path& folder, const std::string& syntax, int frames, Series& series) {
+    fs::create_directories(folder);
+    authoring::IndexSeries listed{kSeriesUid, "2020-01-02", "10:00", "bench", {}};
+    for (int i = 0; i < frames; ++i) {
+        const authoring::ImageParams params = Params(i);
+        authoring::FileOptions options;
+        options.sopInstanceUid = params.sopInstanceUid;
+        const fs::path plain = folder / ("plain" + std::to_string(i));
+        const fs::path path = folder / ("IM" + std::to_string(i + 1));
+        if (syntax == "jpeg") {
+            authoring::SaveFile(plain, authoring::WriteDicomFile(authoring::MakeImageDataSet(params).Sort(),
+                                                                 authoring::Syntax::ExplicitLittle, options));
+            if (!Run("dcmcjpeg +e1 '" + plain.string() + "' '" + path.string() + "'"))
+                return false;
+        } else {
+            const fs::path raw = folder / ("raw" + std::to_string(i) + ".rawl");
+            const fs::path j2k = folder / ("raw" + std::to_string(i) + ".j2k");
+            std::ofstream(raw, std::ios::binary)
+                .write(reinterpret_cast<const char*>(params.pixels.data()),
+                       static_cast<std::streamsize>(params.pixels.size() * 2));
+            if (!Run("opj_compress -i '" + raw.string() + "' -o '" + j2k.string() +
+                     "' -F 512,512,1,12,u@1x1"))
+                return false;
+            options.transferSyntaxUid = "1.2.840.10008.1.2.4.90";
+            const auto dataSet = authoring::MakeImageDataSet(params);
+            authoring::CDataSetBuilder without;
+            for (const auto& element : dataSet.Elements())
+                if (element.tag != 0x7FE00010)
+                    without.Add(element);
+            without.Raw(0x7FE00010, "OB", Encapsulated(ReadBytes(j2k)), 0xFFFFFFFFu);
+            authoring::SaveFile(
+                path, authoring::WriteDicomFile(without.Sort(), authoring::Syntax::ExplicitLittle, options));
+            fs::remove(raw);
+            fs::remove(j2k);
+        }
+        series.paths.push_back(path.string());
+        listed.images.push_back({path.string(), params.sopInstanceUid, "1.2.840.10008.5.1.4.1.1.4"});
+    }
+    authoring::MediumIndex index;
+    index.softwareRelease = "bench";
+    index.patients.push_back(
+        {"BENCH^DECODE", {{"1.2.3", "2020-01-02", "10:00", "bench", {std::move(listed)}}}});
+    std::string message;
+    return series.catalogue.LoadMediaIndexText(authoring::WriteIndexText(index), {}, message);
+}
+
+// The decoder alone over the frames' bytes, in memory, in one thread.
+double BareDecode(const Series& series) {
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::string syntax;
+    for (const auto& path : series.paths) {
+        dcm::CDicomImage image;
+        if (!image.LoadFile(path))
+            return -1;
+        std::vector<std::uint8_t> scratch;
+        const auto bytes = image.GetFrameBytes(0, scratch);
+        frames.emplace_back(bytes.begin(), bytes.end());
+        syntax = image.GetTransferSyntax();
+    }
+    const auto* decoder = dcm::codecs::FrameDecoderFor(syntax);
+    dcm::codecs::CFrameInfo info;
+    info.rows = info.columns = kSize;
+    info.bitsAllocated = 16;
+    info.bitsStored = 12;
+    std::vector<std::uint8_t> out(info.FrameSize());
+    std::string failure;
+    const auto start = Clock::now();
+    for (const auto& frame : frames)
+        if (!decoder->Decode(frame, info, out, failure))
+            std::fprintf(stderr, "decode: %s\n", failure.c_str());
+    return Seconds(Clock::now() - start);
+}
+
+struct Timing {
+    double whole = 0;
+    double first = 0;
+    long peakKb = 0;
+};
+
+// Opens the series as the user-interface thread would and waits for every image.
+Timing OpenSeries(Series& series, int threads) {
+    CSeriesLoaderOptions options;
+    options.decodeThreads = threads;
+    CRecordingUiServices ui;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool pending = false;
+    Timing timing;
+    const long baseline = ResidentKb();
+    const auto start = Clock::now();
+    auto doc = std::make_unique<CPixraDoc>(&series.catalogue, ui, options);
+    doc->SetResultsReadyNotifier([&] {
+        const std::lock_guard lock(mutex);
+        pending = true;
+        wake.notify_one();
+    });
+    if (!doc->OnOpenDocument(series.paths.front()))
+        return timing;
+    timing.first = Seconds(Clock::now() - start);
+    while (doc->IsLoading()) {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, std::chrono::milliseconds(50), [&] { return pending; });
+        pending = false;
+        lock.unlock();
+        doc->DeliverLoadedImages();
+        timing.peakKb = std::max(timing.peakKb, ResidentKb() - baseline);
+    }
+    timing.whole = Seconds(Clock::now() - start);
+    timing.peakKb = std::max(timing.peakKb, ResidentKb() - baseline);
+    if (doc->GetImageCount() != static_cast<int>(series.paths.size()) || !ui.Messages().empty())
+        std::fprintf(stderr, "%s: %d images of %zu, %zu messages\n", series.name.c_str(),
+                     doc->GetImageCount(), series.paths.size(), ui.Messages().size());
+    return timing;
+}
+
+// The library's command-line decoder over every file, as processes.
+double ToolTime(const Series& series, const fs::path& scratch, const std::string& tool) {
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < series.paths.size(); ++i) {
+        const std::string out = (scratch / ("tool" + std::to_string(i))).string();
+        if (tool == "dcmdjpeg") {
+            if (!Run("dcmdjpeg '" + series.paths[i] + "' '" + out + "'"))
+                return -1;
+        } else {
+            // OpenJPEG decodes codestreams: the fragment is cut out beforehand, untimed
+            // bytes aside, so only the process and its decoding count.
+            if (!Run("opj_decompress -i '" + out + ".j2k' -o '" + out + ".pgm'"))
+                return -1;
+        }
+    }
+    return Seconds(Clock::now() - start);
+}
+
+void PrepareCodestreams(const Series& series, const fs::path& scratch) {
+    for (std::size_t i = 0; i < series.paths.size(); ++i) {
+        dcm::CDicomImage image;
+        if (!image.LoadFile(series.paths[i]))
+            continue;
+        std::vector<std::uint8_t> frameScratch;
+        const auto bytes = image.GetFrameBytes(0, frameScratch);
+        std::ofstream((scratch / ("tool" + std::to_string(i) + ".j2k")).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+template <class F> double Median(int rounds, F run) {
+    std::vector<double> v;
+    for (int r = 0; r < rounds; ++r)
+        v.push_back(run());
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int frames = 200;
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames")
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--rounds")
+            rounds = std::max(1, std::atoi(argv[++i]));
+    }
+    const fs::path root = fs::temp_directory_path() / ("pixra-bench-decode-" + std::to_string(::getpid()));
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const double decodedMb = frames * kSize * kSize * 2.0 / (1024.0 * 1024.0);
+    std::printf("%d frames of %d x %d, 12 bits; %d cores; decoded samples %.1f MB\n", frames, kSize, kSize,
+                cores, decodedMb);
+    for (const std::string syntax : {"jpeg", "j2k"}) {
+        Series series;
+        series.name = syntax == "jpeg" ? "JPEG lossless" : "JPEG 2000 lossless";
+        const fs::path folder = root / syntax;
+        if (!WriteSeries(folder, syntax, frames, series)) {
+            std::printf("%s: skipped (encoder missing: apt packages dcmtk, libopenjp2-tools)\n",
+                        series.name.c_str());
+            continue;
+        }
+        const double bare = Median(rounds, [&] { return BareDecode(series); });
+        Timing one;
+        const double oneWhole = Median(rounds, [&] { return (one = OpenSeries(series, 1)).whole; });
+        Timing many;
+        const double manyWhole = Median(rounds, [&] { return (many = OpenSeries(series, cores)).whole; });
+        if (syntax == "j2k")
+            PrepareCodestreams(series, folder);
+        const double tool = ToolTime(series, folder, syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress");
+        std::printf("%s\n", series.name.c_str());
+        std::printf("  bare decode, 1 thread         %7.3f s\n", bare);
+        std::printf(
+            "  document, 1 loader thread     %7.3f s  %.2fx bare (target <= 1.2x); first image %.3f s\n",
+            oneWhole, oneWhole / bare, one.first);
+        std::printf(
+            "  document, %d loader threads    %7.3f s  %.2fx faster than bare (target >= 1.6x on 2 cores); "
+            "first image %.3f s\n",
+            cores, manyWhole, bare / manyWhole, many.first);
+        std::printf("  %-15s (processes)     %7.3f s\n", syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress",
+                    tool);
+        const double peakMb = static_cast<double>(std::max(one.peakKb, many.peakKb)) / 1024.0;
+        std::printf("  peak memory of the series     %7.1f MB  (limit 1.5 x %.1f + 50 = %.1f MB)\n", peakMb,
+                    decodedMb, 1.5 * decodedMb + 50);
+    }
+    std::error_code error;
+    fs::remove_all(root, error);
+    return 0;
+}
