@@ -93,6 +93,9 @@ public:
     QMenu* DropDownMenu(int menuId);
     // The tool bar's drop-down of a button: opens what belongs to it at `globalPoint`.
     void OnToolbarDropDown(CommandId button, QPoint globalPoint);
+    // The drop-down menu of a tool bar button with one (166 Clip, 168 Rotation, 169 Measure,
+    // 171 Statistic, 173 Reset); 0 for any other button.
+    static int MenuOfButton(CommandId button);
 
     // The window title of the document's series: the patient and the series' date and
     // time, then its description where it has one.

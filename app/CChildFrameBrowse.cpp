@@ -237,30 +237,31 @@ QMenu* CChildFrame::DropDownMenu(int menuId) {
     return menu;
 }
 
-void CChildFrame::OnToolbarDropDown(CommandId button, QPoint globalPoint) {
-    int menuId = 0;
+int CChildFrame::MenuOfButton(CommandId button) {
     switch (button) {
-    case CommandId::LayoutCustom:
+    case CommandId::Rotation:
+        return 168;
+    case CommandId::Clip:
+        return 166;
+    case CommandId::Measure:
+        return 169;
+    case CommandId::Statistic:
+        return 171;
+    case CommandId::ResetAll:
+        return 173;
+    default:
+        return 0;
+    }
+}
+
+void CChildFrame::OnToolbarDropDown(CommandId button, QPoint globalPoint) {
+    if (button == CommandId::LayoutCustom) {
         ShowLayoutPicker(globalPoint + QPoint(0, 1));
         return;
-    case CommandId::Rotation:
-        menuId = 168;
-        break;
-    case CommandId::Clip:
-        menuId = 166;
-        break;
-    case CommandId::Measure:
-        menuId = 169;
-        break;
-    case CommandId::Statistic:
-        menuId = 171;
-        break;
-    case CommandId::ResetAll:
-        menuId = 173;
-        break;
-    default:
-        return;
     }
+    const int menuId = MenuOfButton(button);
+    if (menuId == 0)
+        return;
     if (QMenu* menu = DropDownMenu(menuId))
         menu->popup(globalPoint);
 }

@@ -46,20 +46,10 @@ void CChildFrame::ToggleSingleCell(CPixraView& view) {
 }
 
 std::optional<CommandId> CChildFrame::ToolOfButton(CommandId button, MouseMode mode) {
-    int menuId = 0;
-    switch (button) {
-    case CommandId::Clip:
-        menuId = 166;
-        break;
-    case CommandId::Measure:
-        menuId = 169;
-        break;
-    case CommandId::Statistic:
-        menuId = 171;
-        break;
-    default:
+    // The buttons whose menus hold mouse tools.
+    if (button != CommandId::Clip && button != CommandId::Measure && button != CommandId::Statistic)
         return std::nullopt;
-    }
+    const int menuId = MenuOfButton(button);
     for (const int item : DropDownMenuItems(menuId)) {
         MouseMode itemMode{};
         if (item != 0 && CPixraView::ModeOfCommand(static_cast<CommandId>(item), itemMode) &&
