@@ -1,4 +1,4 @@
-// bench_decode [--frames N] [--rounds R]: a series of N (200) compressed 512 x 512 images
+// bench_decode [--frames N] [--rounds R] [--syntax jpeg|j2k]: a series of N (200) compressed 512 x 512 images
 // opened through the series document, against the bare decoding of the same frames by
 // the same decoder in one thread, for JPEG lossless (written by DCMTK's dcmcjpeg) and
 // JPEG 2000 lossless (OpenJPEG's opj_compress). Rows:
@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +41,22 @@ constexpr char kSeriesUid[] = "1.2.826.0.1.3680043.9.7433.3.88";
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Processor time of the whole process (every thread), user and system.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 long ResidentKb() {
@@ -184,6 +201,8 @@ double BareDecode(const Series& series) {
 struct Timing {
     double whole = 0;
     double first = 0;
+    double cpu = 0;
+    long faults = 0;
     long peakKb = 0;
 };
 
@@ -197,6 +216,8 @@ Timing OpenSeries(Series& series, int threads) {
     bool pending = false;
     Timing timing;
     const long baseline = ResidentKb();
+    const double cpuStart = CpuSeconds();
+    const long faultsStart = PageFaults();
     const auto start = Clock::now();
     auto doc = std::make_unique<CPixraDoc>(&series.catalogue, ui, options);
     doc->SetResultsReadyNotifier([&] {
@@ -216,6 +237,8 @@ Timing OpenSeries(Series& series, int threads) {
         timing.peakKb = std::max(timing.peakKb, ResidentKb() - baseline);
     }
     timing.whole = Seconds(Clock::now() - start);
+    timing.cpu = CpuSeconds() - cpuStart;
+    timing.faults = PageFaults() - faultsStart;
     timing.peakKb = std::max(timing.peakKb, ResidentKb() - baseline);
     if (doc->GetImageCount() != static_cast<int>(series.paths.size()) || !ui.Messages().empty())
         std::fprintf(stderr, "%s: %d images of %zu, %zu messages\n", series.name.c_str(),
@@ -266,12 +289,15 @@ template <class F> double Median(int rounds, F run) {
 int main(int argc, char** argv) {
     int frames = 200;
     int rounds = 3;
+    std::string only;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames")
             frames = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--rounds")
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--syntax")
+            only = argv[++i];
     }
     const fs::path root = fs::temp_directory_path() / ("pixra-bench-decode-" + std::to_string(::getpid()));
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -279,6 +305,8 @@ int main(int argc, char** argv) {
     std::printf("%d frames of %d x %d, 12 bits; %d cores; decoded samples %.1f MB\n", frames, kSize, kSize,
                 cores, decodedMb);
     for (const std::string syntax : {"jpeg", "j2k"}) {
+        if (!only.empty() && syntax != only)
+            continue;
         Series series;
         series.name = syntax == "jpeg" ? "JPEG lossless" : "JPEG 2000 lossless";
         const fs::path folder = root / syntax;
@@ -298,12 +326,13 @@ int main(int argc, char** argv) {
         std::printf("%s\n", series.name.c_str());
         std::printf("  bare decode, 1 thread         %7.3f s\n", bare);
         std::printf(
-            "  document, 1 loader thread     %7.3f s  %.2fx bare (target <= 1.2x); first image %.3f s\n",
-            oneWhole, oneWhole / bare, one.first);
+            "  document, 1 loader thread     %7.3f s  %.2fx bare (target <= 1.2x); first image %.3f s; "
+            "processor %.3f s, %ld page faults\n",
+            oneWhole, oneWhole / bare, one.first, one.cpu, one.faults);
         std::printf(
             "  document, %d loader threads    %7.3f s  %.2fx faster than bare (target >= 1.6x on 2 cores); "
-            "first image %.3f s\n",
-            cores, manyWhole, bare / manyWhole, many.first);
+            "first image %.3f s; processor %.3f s, %ld page faults\n",
+            cores, manyWhole, bare / manyWhole, many.first, many.cpu, many.faults);
         std::printf("  %-15s (processes)     %7.3f s\n", syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress",
                     tool);
         const double peakMb = static_cast<double>(std::max(one.peakKb, many.peakKb)) / 1024.0;

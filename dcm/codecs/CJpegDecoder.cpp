@@ -4,6 +4,7 @@
 // turned into a returned condition by the decoder's error manager (a longjmp back into
 // the decoder), so a damaged codestream never ends the process.
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -87,19 +88,28 @@ std::unique_ptr<DJDecoder> MakeDecoder(int precision, const DJCodecParameter& pa
     return std::make_unique<DJDecompressIJG16Bit>(parameters, isYbr);
 }
 
-// One attempt with the given workaround; the samples land in `decoded`.
+// One attempt with the given workaround. The samples land in `out` when the decoder
+// writes samples of its width, else in `decoded` (the decoder's width).
 bool DecodeOnce(std::span<const std::uint8_t> frame, const CJpegHeader& header, const CFrameInfo& info,
-                bool cornellWorkaround, std::vector<std::uint8_t>& decoded, std::string& failure) {
+                bool cornellWorkaround, std::span<std::uint8_t> out, std::vector<std::uint8_t>& decoded,
+                bool& direct, std::string& failure) {
     const DJCodecParameter parameters(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_never, EPC_default,
                                       OFFalse, cornellWorkaround ? OFTrue : OFFalse);
     const bool isYbr = info.photometric.starts_with("YBR");
     auto decoder = MakeDecoder(header.precision, parameters, isYbr);
-    decoded.assign(info.SampleCount() * decoder->bytesPerSample(), 0);
+    // Straight into the caller's buffer when the widths agree: a frame is then neither
+    // allocated twice nor copied.
+    direct = decoder->bytesPerSample() == info.BytesPerSample();
+    std::span<std::uint8_t> target = out;
+    if (!direct) {
+        decoded.assign(info.SampleCount() * decoder->bytesPerSample(), 0);
+        target = decoded;
+    }
     OFCondition result = decoder->init();
     if (result.good()) {
         // The decoder only reads the codestream; its interface is not const-correct.
         result = decoder->decode(const_cast<Uint8*>(frame.data()), static_cast<Uint32>(frame.size()),
-                                 decoded.data(), static_cast<Uint32>(decoded.size()),
+                                 target.data(), static_cast<Uint32>(target.size()),
                                  info.pixelRepresentation == 1 ? OFTrue : OFFalse);
     }
     if (result.good())
@@ -133,12 +143,15 @@ public:
         }
         QuietLibrary();
         std::vector<std::uint8_t> decoded;
+        bool direct = false;
         // Some lossless encoders wrote Huffman tables that overflow for 16-bit
         // differences; the library decodes those with a workaround, tried only when the
         // plain decode fails so that correct files are never decoded by it.
-        if (!DecodeOnce(frame, *header, info, false, decoded, failure) &&
-            !(header->lossless && DecodeOnce(frame, *header, info, true, decoded, failure)))
+        if (!DecodeOnce(frame, *header, info, false, out, decoded, direct, failure) &&
+            !(header->lossless && DecodeOnce(frame, *header, info, true, out, decoded, direct, failure)))
             return false;
+        if (direct)
+            return true;
         const std::size_t samples = info.SampleCount();
         const std::size_t width = decoded.size() / samples;
         const std::size_t bytesPerSample = info.BytesPerSample();
