@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/KeyboardMouseHelp.h"
 
 CKeyboardMouseDlg::CKeyboardMouseDlg(QWidget* parent) : QDialog(parent) {
@@ -15,7 +17,6 @@ CKeyboardMouseDlg::CKeyboardMouseDlg(QWidget* parent) : QDialog(parent) {
     m_list->setHeaderLabels({tr("Key or mouse"), tr("Does")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setWordWrap(true);
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     QTreeWidgetItem* part = nullptr;
@@ -30,14 +31,16 @@ CKeyboardMouseDlg::CKeyboardMouseDlg(QWidget* parent) : QDialog(parent) {
         (void)new QTreeWidgetItem(part, {row.input, row.does});
     }
     m_list->expandAll();
+    // Every text whole: room between the keys and what they do, and for the scroll bar.
     m_list->resizeColumnToContents(0);
-    // Room between the keys and what they do.
+    m_list->resizeColumnToContents(1);
     m_list->setColumnWidth(0, m_list->columnWidth(0) + 16);
+    const int width = m_list->columnWidth(0) + m_list->columnWidth(1) + 60;
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(buttons);
-    resize(860, 640);
+    resize(std::clamp(width, 640, 1400), 640);
 }

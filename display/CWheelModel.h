@@ -26,7 +26,7 @@ struct CWheelBinding {
 };
 inline constexpr CWheelBinding kWheelBindings[] = {
     {kControlModifier, WheelAction::Zoom, "Ctrl+wheel",
-     "zoom by 10 % a notch about the point under the pointer (away from you: in), for every image"},
+     "zoom 10 % a notch about the pointer (away from you: in), for every image"},
     {kShiftModifier, WheelAction::Page, "Shift+wheel", "next page of cells (towards you), previous (away)"},
     {kNoModifier, WheelAction::Browse, "wheel", "next image (a notch towards you), previous image (away)"},
 };

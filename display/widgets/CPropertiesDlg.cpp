@@ -138,6 +138,8 @@ CPropertiesDlg::CPropertiesDlg(const dcm::CDicomTagStream& dataSet, const dcm::C
     m_list->setHeaderLabels({QStringLiteral("Tag"), QStringLiteral("Description"), QStringLiteral("VR"),
                              QStringLiteral("Value")});
     m_list->setRootIsDecorated(false);
+    // Items indent their names: the tags stay in one aligned column.
+    m_list->setTreePosition(kNameColumn);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -9,9 +9,7 @@ constexpr QKeyCombination Plain(Qt::Key key) {
 }
 
 constexpr CViewKey Digit(Qt::Key key, int preset) {
-    return {Plain(key), ViewKeyAction::Preset,
-            "the window of that number in the image's Window list (the windows the image stores, "
-            "then Automatic and Full Range)",
+    return {Plain(key), ViewKeyAction::Preset, "the window of that number in the image's Window list",
             BrowseOp::Right, preset};
 }
 
@@ -56,8 +54,8 @@ constexpr CTrackingKey kTrackingKeys[] = {
 
 constexpr CViewMouseAction kMouseActions[] = {
     {"middle button drag", "window/level, whatever the tool"},
-    {"right click", "the cell's menu: tools and the Window list; while drawing: cancel the drawing"},
-    {"double click", "without a tool: this image alone, again: the cells as they were; with a tool: no tool"},
+    {"right click", "the cell's menu (tools, Window list); while drawing: cancel the drawing"},
+    {"double click", "without a tool: this image alone (again: the cells as before); with a tool: no tool"},
     {"Ctrl+double click", "no tool, and the text overlay read again"},
 };
 
