@@ -102,16 +102,17 @@ std::vector<CPropertyRow> PropertyRows(const dcm::CDicomTagStream& dataSet,
             return true;
         }
         const dcm::CDicomDictEntry* entry = dictionary.Find(step.tag);
-        if (!allElements) {
-            // The top level's known elements only: the sequences are not entered.
-            if (entry != nullptr)
-                rows.push_back({step.tag, entry->name, VrText(step.element->VR()),
-                                ValueText(*step.element, dictionary, charset), 0});
-            return false;
-        }
+        // Without a VR in the file (implicit VR), the dictionary's.
         std::string vr = VrText(step.element->VR());
         if (vr.empty() && entry != nullptr)
             vr = VrText(entry->vr);
+        if (!allElements) {
+            // The top level's known elements only: the sequences are not entered.
+            if (entry != nullptr)
+                rows.push_back(
+                    {step.tag, entry->name, std::move(vr), ValueText(*step.element, dictionary, charset), 0});
+            return false;
+        }
         rows.push_back({step.tag, ElementName(step, entry), std::move(vr),
                         ValueText(*step.element, dictionary, charset), step.depth});
         return true;
