@@ -127,9 +127,6 @@ public:
     // or none (also for other buttons).
     static std::optional<CommandId> ToolOfButton(CommandId button, MouseMode mode);
 
-    // Browsing key codes (Qt::Key) to operations; false for other keys.
-    static bool BrowseOpOfKey(int key, BrowseOp& op);
-
 signals:
     // Loading progress: `done` of `total` files read; loading ended when they are equal
     // or `loading` is false.

@@ -13,37 +13,7 @@
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
 #include "display/widgets/CPixraView.h"
-
-bool CChildFrame::BrowseOpOfKey(int key, BrowseOp& op) {
-    switch (key) {
-    case Qt::Key_Right:
-        op = BrowseOp::Right;
-        return true;
-    case Qt::Key_Down:
-        op = BrowseOp::Down;
-        return true;
-    case Qt::Key_PageDown:
-        op = BrowseOp::PageDown;
-        return true;
-    case Qt::Key_End:
-        op = BrowseOp::End;
-        return true;
-    case Qt::Key_Left:
-        op = BrowseOp::Left;
-        return true;
-    case Qt::Key_Up:
-        op = BrowseOp::Up;
-        return true;
-    case Qt::Key_PageUp:
-        op = BrowseOp::PageUp;
-        return true;
-    case Qt::Key_Home:
-        op = BrowseOp::Home;
-        return true;
-    default:
-        return false;
-    }
-}
+#include "display/widgets/ViewKeys.h"
 
 bool CChildFrame::Fail() {
     m_grid->update();
@@ -111,9 +81,9 @@ void CChildFrame::AfterRefill() {
 // --- the view's frame ------------------------------------------------------------
 
 void CChildFrame::HandleBrowseKey(CPixraView&, int key) {
-    BrowseOp op{};
-    if (BrowseOpOfKey(key, op))
-        Browse(op);
+    // The view's key table says which key browses how.
+    if (const std::optional<BrowseOp> op = BrowseOpOfKey(key))
+        Browse(*op);
 }
 
 void CChildFrame::ActivateView(CPixraView& view) {

@@ -27,6 +27,7 @@
 #include "annotate/ProgramText.h"
 #include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
+#include "app/CKeyboardMouseDlg.h"
 #include "app/DropDownMenus.h"
 #include "app/StringTable.h"
 #include "app/browser/CDicomDirTreeCtrl.h"
@@ -167,6 +168,9 @@ void CMainFrame::CreateMenus() {
     auto* manual = new QAction(tr("User &Manual"), this);
     manual->setObjectName(QStringLiteral("UserManual"));
     connect(manual, &QAction::triggered, this, &CMainFrame::ShowManual);
+    auto* keys = new QAction(tr("&Keyboard and Mouse"), this);
+    keys->setObjectName(QStringLiteral("KeyboardAndMouse"));
+    connect(keys, &QAction::triggered, this, &CMainFrame::ShowKeyboardAndMouse);
     using C = CommandId;
 
     // The recent sources: one set of actions that both File menus show.
@@ -197,6 +201,7 @@ void CMainFrame::CreateMenus() {
     addItems(view128, {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace)});
     auto* help128 = new QMenu(tr("&Help"), this);
     help128->addAction(manual);
+    help128->addAction(keys);
     addItems(help128, {int(C::AppAbout)});
     m_menus128 = {file128, view128, help128};
 
@@ -227,6 +232,7 @@ void CMainFrame::CreateMenus() {
     connect(window130, &QMenu::aboutToShow, this, [this, window130] { FillWindowList(*window130); });
     auto* help130 = new QMenu(tr("&Help"), this);
     help130->addAction(manual);
+    help130->addAction(keys);
     addItems(help130, {int(C::AppAbout)});
     m_menus130 = {file130, view130, image130, tools130, window130, help130};
     UpdateMenuBar();
@@ -560,6 +566,19 @@ void CMainFrame::ShowManual() {
     m_manual->show();
     m_manual->raise();
     m_manual->activateWindow();
+}
+
+void CMainFrame::ShowKeyboardAndMouse() {
+    if (!m_keyboardAndMouse) {
+        // A window of its own that stays open beside the series while one tries the keys.
+        auto* dialog = new CKeyboardMouseDlg(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName(QStringLiteral("KeyboardAndMouse"));
+        m_keyboardAndMouse = dialog;
+    }
+    m_keyboardAndMouse->show();
+    m_keyboardAndMouse->raise();
+    m_keyboardAndMouse->activateWindow();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

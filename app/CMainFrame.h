@@ -88,6 +88,8 @@ public:
     static std::vector<QRect> CascadeGeometry(QRect area, int count, int step);
     // Opens the user manual window.
     void ShowManual();
+    // Opens the window of every key and mouse action (Help > Keyboard and Mouse).
+    void ShowKeyboardAndMouse();
 
     // Sources to open: folders, DICOMDIR files, DICOM files, as dropped or chosen.
     using OpenSources = std::function<void(const QStringList& paths)>;
@@ -170,6 +172,7 @@ private:
     QPointer<QMdiSubWindow> m_watchedForProgress;
     ScoutViewFactory m_scoutViewFactory;
     QPointer<QWidget> m_manual;
+    QPointer<QWidget> m_keyboardAndMouse;
 
     bool m_autoArrange = true;
     // The window's state before F11 made it fill the screen.

@@ -10,6 +10,7 @@
 #include "dcm/CDicomStream.h"
 #include "dcm/CDicomTextTags.h"
 #include "dcm/CTagFactory.h"
+#include "dcm/DataSetWalk.h"
 #include "dcm/ImageCache.h"
 #include "dcm/Tag.h"
 
@@ -20,27 +21,6 @@ namespace {
 constexpr std::uint16_t kPrivateGroup = 0x0011;
 constexpr std::uint8_t kPrivateBlockElement = 0x01;
 constexpr char kPrivateCreator[] = "V1";
-
-// The creator of a private block: an LO value, or in implicit VR files (where the
-// dictionary does not know private creators) the same text arriving as UN bytes.
-std::optional<std::string_view> CreatorOf(const CDicomTag* e) {
-    if (const auto* lo = dynamic_cast<const CDicomTag_LO*>(e)) {
-        if (lo->Values().empty())
-            return std::nullopt;
-        return lo->Values().front();
-    }
-    if (const auto* un = dynamic_cast<const CDicomTag_UN*>(e)) {
-        const auto bytes = un->Bytes();
-        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        const auto end = text.find_last_not_of(std::string_view(" \0", 2));
-        text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-        const auto start = text.find_first_not_of(' ');
-        if (start == std::string_view::npos || !syntax::CheckLO(text))
-            return std::nullopt;
-        return text.substr(start);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -96,7 +76,7 @@ void CDicomImage::DecodePrivateBlock() {
 const CDicomTag* CDicomImage::FindPrivateElement(std::uint16_t group, std::uint8_t element,
                                                  std::string_view creator) const {
     for (unsigned xx = 0x10; xx <= 0xFE; ++xx) {
-        if (CreatorOf(FindTag(MakeTag(group, static_cast<std::uint16_t>(xx)))) ==
+        if (PrivateCreatorText(FindTag(MakeTag(group, static_cast<std::uint16_t>(xx)))) ==
             std::optional<std::string_view>(creator))
             return FindTag(MakeTag(group, static_cast<std::uint16_t>((xx << 8) | element)));
     }

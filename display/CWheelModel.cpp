@@ -3,11 +3,13 @@
 #include <cmath>
 
 CWheelOutcome CWheelModel::Turn(int angleDelta, unsigned modifiers) {
-    WheelAction action = WheelAction::Browse;
-    if ((modifiers & kControlModifier) != 0)
-        action = WheelAction::Zoom;
-    else if ((modifiers & kShiftModifier) != 0)
-        action = WheelAction::Page;
+    WheelAction action = WheelAction::None;
+    for (const CWheelBinding& binding : kWheelBindings) {
+        if (binding.modifier == kNoModifier || (modifiers & binding.modifier) != 0) {
+            action = binding.action;
+            break;
+        }
+    }
     if (action != m_summing) {
         m_summing = action;
         m_remainder = 0;

@@ -16,6 +16,21 @@ struct CWheelOutcome {
     bool operator==(const CWheelOutcome&) const = default;
 };
 
+// What the wheel does with a modifier held, in order of precedence (Control before Shift);
+// the help lists the same table.
+struct CWheelBinding {
+    unsigned modifier; // a ViewModifier flag; kNoModifier matches any turn
+    WheelAction action;
+    const char* mouse;
+    const char* does;
+};
+inline constexpr CWheelBinding kWheelBindings[] = {
+    {kControlModifier, WheelAction::Zoom, "Ctrl+wheel",
+     "zoom 10 % a notch about the pointer (away from you: in), for every image"},
+    {kShiftModifier, WheelAction::Page, "Shift+wheel", "next page of cells (towards you), previous (away)"},
+    {kNoModifier, WheelAction::Browse, "wheel", "next image (a notch towards you), previous image (away)"},
+};
+
 class CWheelModel final {
 public:
     static constexpr int kNotch = 120;

@@ -213,17 +213,30 @@ QStringList CDicomDirTreeCtrl::VisibleLabels() const {
     return labels;
 }
 
+std::span<const CBrowserInput> CDicomDirTreeCtrl::Inputs() {
+    static constexpr CBrowserInput kInputs[] = {
+        {"Enter", "open the series; on a patient or a study: expand or collapse it", Qt::Key_Return, true},
+        {"Enter", "open the series; on a patient or a study: expand or collapse it", Qt::Key_Enter, true},
+        {"Space", "open the series; on a patient or a study: expand or collapse it", Qt::Key_Space, true},
+        {"Up, Down", "previous, next row", Qt::Key_Up},
+        {"Up, Down", "previous, next row", Qt::Key_Down},
+        {"Page Up, Page Down", "a page of rows up, down", Qt::Key_PageUp},
+        {"Page Up, Page Down", "a page of rows up, down", Qt::Key_PageDown},
+        {"double click", "open the series; on a patient or a study: expand or collapse it"},
+        {"wheel", "scroll a row a notch"},
+    };
+    return kInputs;
+}
+
 void CDicomDirTreeCtrl::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        OpenNode(currentItem());
-        event->accept();
-        return;
-    default:
-        QTreeWidget::keyPressEvent(event);
+    for (const CBrowserInput& input : Inputs()) {
+        if (input.opens && input.key == event->key()) {
+            OpenNode(currentItem());
+            event->accept();
+            return;
+        }
     }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void CDicomDirTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {

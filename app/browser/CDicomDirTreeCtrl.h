@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
 #include <QTreeWidget>
@@ -20,6 +21,14 @@
 
 class UiServices;
 class QTimer;
+
+// A key or mouse action of the study browser, as the help lists it.
+struct CBrowserInput {
+    const char* input;
+    const char* does;
+    Qt::Key key = Qt::Key_unknown; // for a key: the key
+    bool opens = false;            // the key opens the current row (the tree moves by the others)
+};
 
 class CDicomDirTreeCtrl final : public QTreeWidget {
     Q_OBJECT
@@ -55,6 +64,8 @@ public:
     // What Enter, Space and a double click do to a row: its Open (a series opens its
     // first image; patients and studies have none), then a toggle of its expansion.
     void OpenNode(QTreeWidgetItem* item);
+    // The keys and mouse actions of the tree; keyPressEvent opens by this table.
+    static std::span<const CBrowserInput> Inputs();
     // Patients, studies and series shown now, top to bottom, as their labels.
     QStringList VisibleLabels() const;
 

@@ -41,6 +41,7 @@ class CPixraViewFrame;
 class CSeriesImage;
 class CTrackEdit;
 class CTrackText;
+struct CViewKey;
 
 class CPixraView final : public QWidget,
                          public CDocumentView,
@@ -171,8 +172,8 @@ private:
     void FitIfPending(CImageState& state, QSize deviceCell);
     void PaintCell(QPainter& painter, const QRect& cell, CellFrame frame);
     void Rotate(int operation, bool absolute);
-    // The keys of the habits (presets, inversion, cine); true when the key was one.
-    bool HandleHabitKey(QKeyEvent* event);
+    // A key of the view's table other than the browsing ones (presets, inversion, cine, fit).
+    void HandleHabitKey(const CViewKey& binding);
     void CineTick();
     // Frees the buffers of image `index` when no cell of the series shows it.
     void ReleaseIfHidden(int index);

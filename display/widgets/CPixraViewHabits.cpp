@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -14,6 +13,7 @@
 #include "display/CSeriesImage.h"
 #include "display/PixelProbe.h"
 #include "display/widgets/CPixraView.h"
+#include "display/widgets/ViewKeys.h"
 
 namespace {
 
@@ -183,51 +183,44 @@ void CPixraView::CopyToClipboard() {
 
 // --- keys ----------------------------------------------------------------------
 
-bool CPixraView::HandleHabitKey(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const int key = event->key();
-    if (modifiers == Qt::ControlModifier && key == Qt::Key_1) {
+void CPixraView::HandleHabitKey(const CViewKey& binding) {
+    switch (binding.action) {
+    case ViewKeyAction::Browse:
+        break; // the series window's
+    case ViewKeyAction::Preset:
         StopCine();
-        FitOrActual(true);
-        return true;
-    }
-    if (modifiers != Qt::NoModifier && !(modifiers == Qt::ShiftModifier && key == Qt::Key_Plus))
-        return false;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-        StopCine();
-        if (!ApplyPresetNumber(key - Qt::Key_0))
+        if (!ApplyPresetNumber(binding.preset))
             m_document.UpdateAllViews(nullptr, UpdateHint::Repaint);
-        return true;
-    }
-    switch (key) {
-    case Qt::Key_I:
+        break;
+    case ViewKeyAction::Invert:
         ToggleInversion();
-        return true;
-    case Qt::Key_F:
+        break;
+    case ViewKeyAction::Fit:
         StopCine();
         FitOrActual(false);
-        return true;
-    case Qt::Key_Space:
+        break;
+    case ViewKeyAction::ActualPixels:
+        StopCine();
+        FitOrActual(true);
+        break;
+    case ViewKeyAction::Cine:
         if (IsPlaying())
             StopCine();
         else
             StartCine();
-        return true;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
+        break;
+    case ViewKeyAction::CineFaster:
         if (m_cine) {
             m_cine->Faster();
             ShowCineRate();
         }
-        return true;
-    case Qt::Key_Minus:
+        break;
+    case ViewKeyAction::CineSlower:
         if (m_cine) {
             m_cine->Slower();
             ShowCineRate();
         }
-        return true;
-    default:
-        return false;
+        break;
     }
 }
 

@@ -13,25 +13,10 @@
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/CTrackEdit.h"
+#include "display/widgets/ViewKeys.h"
 #include "pixels/Rounding.h"
 
 namespace {
-
-bool IsBrowseKey(int key) {
-    switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The commands that add, remove or replace measurements, statistics regions or clips.
 bool ChangesObjects(CommandId id) {
@@ -70,20 +55,6 @@ ViewButton ViewButtonOf(Qt::MouseButton button) {
         return ViewButton::Middle;
     default:
         return ViewButton::None;
-    }
-}
-
-TrackKey KeyOf(int key) {
-    switch (key) {
-    case Qt::Key_Escape:
-        return TrackKey::Escape;
-    case Qt::Key_Delete:
-        return TrackKey::Delete;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return TrackKey::Enter;
-    default:
-        return TrackKey::Other;
     }
 }
 
@@ -250,25 +221,26 @@ void CPixraView::ZoomAt(QPoint point, double factor) {
 void CPixraView::keyPressEvent(QKeyEvent* event) {
     if (m_tracker) {
         // A tracking takes every key (a text note is typed, Escape cancels).
-        FeedTracker(CTrackEvent::Key(KeyOf(event->key())));
+        FeedTracker(CTrackEvent::Key(TrackKeyOf(event->key())));
         event->accept();
         return;
     }
-    if (HandleHabitKey(event)) {
-        event->accept();
-        return;
-    }
-    if (!IsBrowseKey(event->key()) || (event->modifiers() & ~Qt::KeypadModifier)) {
+    const CViewKey* binding = FindViewKey(event->keyCombination());
+    if (binding == nullptr) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (binding->action != ViewKeyAction::Browse) {
+        HandleHabitKey(*binding);
         return;
     }
     StopCine();
     // The series window browses with the key; nothing else handles it (the grid would
     // move the active cell a second time). The window may delete this view: it is
     // deleted later, and nothing of it is touched after the call.
-    event->accept();
     if (CPixraViewFrame* frame = Frame())
-        frame->HandleBrowseKey(*this, event->key());
+        frame->HandleBrowseKey(*this, binding->key.key());
 }
 
 void CPixraView::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,14 +1,17 @@
-// The element list of an image: which elements get a row and what it shows, the
-// filter line, copying rows, and the list following the dialog's size.
+// The element list of an image: which elements get a row and what it shows, with and
+// without "All elements", the filter line, copying rows, and the list following the
+// dialog's size.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "authoring/CDicomWriter.h"
 #include "dcm/CDicomDictionary.h"
@@ -28,35 +31,53 @@ void Replace(CDataSetBuilder& dataSet, std::uint32_t tag, std::string_view value
         element->bytes.push_back(' ');
 }
 
+CDataSetBuilder ReferencedImage(std::string_view uid) {
+    CDataSetBuilder item;
+    item.Text(0x00081150, "UI", "1.2.840.10008.5.1.4.1.1.4"); // Referenced SOP Class UID
+    item.Text(0x00081155, "UI", uid);                         // Referenced SOP Instance UID
+    return item;
+}
+
 // A plain MR image with: a name in Windows-1252 ("Müller^Jörg"), two pixel spacings,
-// a slice thickness that is no decimal string, and a private element no dictionary
-// knows.
-std::unique_ptr<dcm::CDicomImage> FixtureImage() {
+// a slice thickness that is no decimal string, a private element outside any block, a
+// private block of creator "ACME 1.0" and a sequence of two items.
+std::unique_ptr<dcm::CDicomImage> FixtureImage(authoring::Syntax syntax = authoring::Syntax::ExplicitLittle) {
     CDataSetBuilder dataSet = authoring::MakeImageDataSet({});
     Replace(dataSet, 0x00100010, "M\xFCller^J\xF6rg");
     Replace(dataSet, 0x00280030, "0.5\\0.75");
     Replace(dataSet, 0x00180050, "1.5mm");
     dataSet.Text(0x00091001, "LO", "private value");
+    dataSet.Text(0x00290010, "LO", "ACME 1.0");   // reserves (0029,10xx)
+    dataSet.Text(0x00291001, "LO", "acme value"); // in that block
+    dataSet.Sequence(0x00081140, {ReferencedImage("1.2.3.1"), ReferencedImage("1.2.3.2")});
     dataSet.Sort();
-    const auto bytes = authoring::WriteDicomFile(dataSet, authoring::Syntax::ExplicitLittle);
+    const auto bytes = authoring::WriteDicomFile(dataSet, syntax);
     auto image = std::make_unique<dcm::CDicomImage>();
     std::string failure;
     EXPECT_TRUE(image->LoadBuffer(bytes, dcm::BuiltinDictionary(), &failure)) << failure;
     return image;
 }
 
+constexpr int kName = CPropertiesDlg::kNameColumn;
+constexpr int kValue = CPropertiesDlg::kValueColumn;
+
 const QTreeWidgetItem* RowNamed(const QTreeWidget& list, const QString& name) {
     for (int i = 0; i < list.topLevelItemCount(); ++i)
-        if (list.topLevelItem(i)->text(0) == name)
+        if (list.topLevelItem(i)->text(kName) == name)
             return list.topLevelItem(i);
     return nullptr;
 }
 
+// Every shown row, nested ones indented by two blanks a level.
 QStringList ShownNames(const QTreeWidget& list) {
     QStringList names;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        if (!list.topLevelItem(i)->isHidden())
-            names.push_back(list.topLevelItem(i)->text(0));
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&list), QTreeWidgetItemIterator::NotHidden); *it;
+         ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        names.push_back(QString(depth * 2, QLatin1Char(' ')) + (*it)->text(kName));
+    }
     return names;
 }
 
@@ -81,10 +102,12 @@ TEST_F(PropertiesDialog, ListsEveryKnownTopLevelElementInDataSetOrder) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].tag, known[i]);
         EXPECT_EQ(rows[i].name, dictionary.Find(known[i])->name);
-        EXPECT_EQ(m_list.topLevelItem(static_cast<int>(i))->text(0), QString::fromStdString(rows[i].name));
+        EXPECT_EQ(m_list.topLevelItem(static_cast<int>(i))->text(kName),
+                  QString::fromStdString(rows[i].name));
     }
-    EXPECT_EQ(RowNamed(m_list, QStringLiteral("Rows"))->text(1), QStringLiteral("4"));
-    EXPECT_EQ(RowNamed(m_list, QStringLiteral("ImageType"))->text(1), QStringLiteral("ORIGINAL\\PRIMARY"));
+    EXPECT_EQ(RowNamed(m_list, QStringLiteral("Rows"))->text(kValue), QStringLiteral("4"));
+    EXPECT_EQ(RowNamed(m_list, QStringLiteral("ImageType"))->text(kValue),
+              QStringLiteral("ORIGINAL\\PRIMARY"));
 }
 
 TEST_F(PropertiesDialog, ShowsValuesAsTheToolkitPrintsThem) {
@@ -100,17 +123,25 @@ TEST_F(PropertiesDialog, ShowsValuesAsTheToolkitPrintsThem) {
     for (const auto& c : cases) {
         const QTreeWidgetItem* row = RowNamed(m_list, QString::fromLatin1(c.name));
         ASSERT_NE(row, nullptr) << c.name;
-        EXPECT_EQ(row->text(1), c.value) << c.name;
+        EXPECT_EQ(row->text(kValue), c.value) << c.name;
     }
 }
 
-TEST_F(PropertiesDialog, HasTheTwoColumnsWithTheirWidths) {
+TEST_F(PropertiesDialog, HasTheFourColumnsWithTheirWidths) {
     EXPECT_EQ(m_dialog.windowTitle(), QStringLiteral("Properties"));
-    ASSERT_EQ(m_list.columnCount(), 2);
-    EXPECT_EQ(m_list.headerItem()->text(0), QStringLiteral("Description"));
-    EXPECT_EQ(m_list.headerItem()->text(1), QStringLiteral("Value"));
-    EXPECT_EQ(m_list.columnWidth(0), CPropertiesDlg::kDescriptionWidth);
-    EXPECT_EQ(m_list.columnWidth(1), CPropertiesDlg::kValueWidth);
+    ASSERT_EQ(m_list.columnCount(), 4);
+    EXPECT_EQ(m_list.headerItem()->text(CPropertiesDlg::kTagColumn), QStringLiteral("Tag"));
+    EXPECT_EQ(m_list.headerItem()->text(kName), QStringLiteral("Description"));
+    EXPECT_EQ(m_list.headerItem()->text(CPropertiesDlg::kVrColumn), QStringLiteral("VR"));
+    EXPECT_EQ(m_list.headerItem()->text(kValue), QStringLiteral("Value"));
+    EXPECT_EQ(m_list.columnWidth(CPropertiesDlg::kTagColumn), CPropertiesDlg::kTagWidth);
+    EXPECT_EQ(m_list.columnWidth(kName), CPropertiesDlg::kDescriptionWidth);
+    EXPECT_EQ(m_list.columnWidth(CPropertiesDlg::kVrColumn), CPropertiesDlg::kVrWidth);
+    EXPECT_EQ(m_list.columnWidth(kValue), CPropertiesDlg::kValueWidth);
+    const QTreeWidgetItem* spacing = RowNamed(m_list, QStringLiteral("PixelSpacing"));
+    ASSERT_NE(spacing, nullptr);
+    EXPECT_EQ(spacing->text(CPropertiesDlg::kTagColumn), QStringLiteral("(0028,0030)"));
+    EXPECT_EQ(spacing->text(CPropertiesDlg::kVrColumn), QStringLiteral("DS"));
 }
 
 TEST_F(PropertiesDialog, FilterNarrowsByNameTagOrValueAsOneTypes) {
@@ -143,12 +174,99 @@ TEST_F(PropertiesDialog, CtrlCCopiesTheSelectedShownRows) {
     QTest::keyClick(&m_list, Qt::Key_C, Qt::ControlModifier);
     // In list order, whatever the order of selecting.
     EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("PatientsName\tM\u00FCller^J\u00F6rg\nRows\t4\nPixelSpacing\t0.5\\0.75\n"));
+              QStringLiteral("(0010,0010)\tPatientsName\tPN\tM\u00FCller^J\u00F6rg\n"
+                             "(0028,0010)\tRows\tUS\t4\n"
+                             "(0028,0030)\tPixelSpacing\tDS\t0.5\\0.75\n"));
 
     // Rows the filter hides are not copied.
     m_dialog.SetFilter(QStringLiteral("spacing"));
     QTest::keyClick(&m_list, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("PixelSpacing\t0.5\\0.75\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("(0028,0030)\tPixelSpacing\tDS\t0.5\\0.75\n"));
+}
+
+TEST(PropertyRows, AllElementsAddsPrivateElementsWithTheirCreatorAndTheItemsOfSequences) {
+    using Row = CPropertyRow;
+    // In implicit VR the private creator arrives as unknown bytes; its text names the block all the same.
+    for (const auto syntax : {authoring::Syntax::ExplicitLittle, authoring::Syntax::ImplicitLittle}) {
+        SCOPED_TRACE(syntax == authoring::Syntax::ExplicitLittle ? "explicit VR" : "implicit VR");
+        const auto image = FixtureImage(syntax);
+        const auto all = PropertyRows(*image, dcm::BuiltinDictionary(), true);
+        const auto find = [&](std::uint32_t tag, int depth, std::size_t from = 0) {
+            for (std::size_t i = from; i < all.size(); ++i)
+                if (all[i].tag == tag && all[i].depth == depth)
+                    return i;
+            return all.size();
+        };
+        // The sequence, then each item followed by its elements, one level deeper each.
+        const std::size_t sequence = find(0x00081140, 0);
+        ASSERT_LT(sequence + 6, all.size());
+        const std::vector<Row> nested(all.begin() + static_cast<std::ptrdiff_t>(sequence),
+                                      all.begin() + static_cast<std::ptrdiff_t>(sequence + 7));
+        const std::vector<Row> expectedNested = {
+            {0x00081140, "ReferencedImageSequence", "SQ", "", 0},
+            {0xFFFEE000, "Item 1", "", "", 1},
+            {0x00081150, "ReferencedSOPClassUID", "UI", "1.2.840.10008.5.1.4.1.1.4", 2},
+            {0x00081155, "ReferencedSOPInstanceUID", "UI", "1.2.3.1", 2},
+            {0xFFFEE000, "Item 2", "", "", 1},
+            {0x00081150, "ReferencedSOPClassUID", "UI", "1.2.840.10008.5.1.4.1.1.4", 2},
+            {0x00081155, "ReferencedSOPInstanceUID", "UI", "1.2.3.2", 2},
+        };
+        EXPECT_EQ(nested, expectedNested);
+
+        const std::size_t outside = find(0x00091001, 0);
+        const std::size_t creator = find(0x00290010, 0);
+        const std::size_t inBlock = find(0x00291001, 0);
+        ASSERT_LT(inBlock, all.size());
+        EXPECT_EQ(all[outside].name, "Private [no creator]");
+        EXPECT_EQ(all[creator].name, "Private Creator");
+        EXPECT_EQ(all[inBlock].name, "Private [ACME 1.0]");
+        if (syntax == authoring::Syntax::ExplicitLittle) {
+            EXPECT_EQ(all[creator].value, "ACME 1.0");
+            EXPECT_EQ(all[inBlock].vr, "LO");
+            EXPECT_EQ(all[inBlock].value, "acme value");
+        }
+
+        // Unchecked, the list is the known top-level elements: the rows of depth 0 with a
+        // dictionary entry, in the same order.
+        std::vector<Row> known;
+        for (const Row& row : all)
+            if (row.depth == 0 && dcm::BuiltinDictionary().Find(row.tag) != nullptr)
+                known.push_back(row);
+        EXPECT_EQ(PropertyRows(*image, dcm::BuiltinDictionary()), known);
+    }
+}
+
+TEST_F(PropertiesDialog, AllElementsNestsItemsAndKeepsFilterAndCopyWorking) {
+    const int known = m_list.topLevelItemCount();
+    m_dialog.AllElementsBox()->setChecked(true);
+    EXPECT_EQ(m_list.topLevelItemCount(), known + 3) << "two private elements and a private creator";
+    const QTreeWidgetItem* sequence = RowNamed(m_list, QStringLiteral("ReferencedImageSequence"));
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_EQ(sequence->childCount(), 2);
+    EXPECT_EQ(sequence->child(1)->text(kName), QStringLiteral("Item 2"));
+    EXPECT_EQ(sequence->child(1)->childCount(), 2);
+
+    // A match inside an item shows the rows that lead to it.
+    m_dialog.SetFilter(QStringLiteral("1.2.3.2"));
+    EXPECT_EQ(ShownNames(m_list),
+              (QStringList{QStringLiteral("ReferencedImageSequence"), QStringLiteral("  Item 2"),
+                           QStringLiteral("    ReferencedSOPInstanceUID")}));
+    m_dialog.show();
+    QTreeWidgetItem* uid = sequence->child(1)->child(1);
+    uid->setSelected(true);
+    m_list.setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&m_list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("(0008,1155)\t    ReferencedSOPInstanceUID\tUI\t1.2.3.2\n"));
+
+    // Unchecked again: the list of before, the filter still applied.
+    m_dialog.AllElementsBox()->setChecked(false);
+    EXPECT_EQ(m_list.topLevelItemCount(), known);
+    EXPECT_EQ(ShownNames(m_list), QStringList());
+    m_dialog.SetFilter(QString());
+    EXPECT_EQ(ShownNames(m_list).size(), known);
 }
 
 TEST_F(PropertiesDialog, ListFollowsTheDialogsSize) {

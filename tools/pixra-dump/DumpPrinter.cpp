@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dcm/DataSetWalk.h"
 #include "dcm/dictionary.h"
 #include "dcm/image.h"
 #include "dcm/tags.h"
@@ -28,20 +29,18 @@ std::string VariantText(const dcm::Variant& value) {
 
 void PrintDataSet(std::ostream& out, const dcm::CDicomTagStream& dataSet,
                   const dcm::CDicomDictionary& dictionary, int level) {
-    for (std::size_t i = 0; i < dataSet.GetCount(); ++i) {
-        const auto [tag, element] = dataSet.GetAt(i);
-        out << Indent(level);
-        element->Print(out, false, &dictionary);
-        if (element->IsInvalid())
+    dcm::WalkDataSet(dataSet, [&](const dcm::CWalkStep& step) {
+        out << Indent(level + step.depth);
+        if (step.item != 0) {
+            out << "item " << step.item << '\n';
+            return true;
+        }
+        step.element->Print(out, false, &dictionary);
+        if (step.element->IsInvalid())
             out << "(invalid value)";
         out << '\n';
-        if (const auto* sequence = dynamic_cast<const dcm::CDicomTag_SQ*>(element)) {
-            for (std::size_t n = 0; n < sequence->GetItemCount(); ++n) {
-                out << Indent(level + 1) << "item " << n + 1 << '\n';
-                PrintDataSet(out, sequence->GetItem(n).DataSet(), dictionary, level + 2);
-            }
-        }
-    }
+        return true;
+    });
 }
 
 void PrintPrivateAttributes(std::ostream& out, const dcm::CDicomImage& image) {
