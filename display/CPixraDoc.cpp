@@ -142,8 +142,11 @@ std::vector<std::string> CPixraDoc::ChooseStudyScouts(const dcm::CDicomImage& im
         CSeriesEntry series;
         if (!m_catalogue || !m_catalogue->FindSeries(image.GetSeriesInstanceUID(), study, series))
             return {};
-        auto candidates = ReadScoutCandidates(study, series.id, [this](const std::string& path) {
-            return CSeriesLoader::ParseFile(path, {}, m_loaderOptions);
+        // Read here, not by the loader: its hooks watch the loader's own reads.
+        CSeriesLoaderOptions plain;
+        plain.chunkBytes = m_loaderOptions.chunkBytes;
+        auto candidates = ReadScoutCandidates(study, series.id, [&plain](const std::string& path) {
+            return CSeriesLoader::ParseFile(path, {}, plain);
         });
         bool hasPlane = false;
         const CLinkedPlane where = LinkedPlaneOf(image, hasPlane);
