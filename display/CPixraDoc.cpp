@@ -118,7 +118,7 @@ bool CPixraDoc::ShowNextSeries() {
     if (!m_catalogue->GetNextSeriesFiles(m_images.front()->image(), seriesFiles, referencedFiles))
         return false;
     if (referencedFiles.empty())
-        if (const auto first = CSeriesLoader::ParseFile(seriesFiles.front(), {}, m_loaderOptions))
+        if (const auto first = CSeriesLoader::ParseFile(seriesFiles.front(), {}, OutsideLoader()))
             referencedFiles = ChooseStudyScouts(*first);
     return LoadSeries(std::move(seriesFiles), std::move(referencedFiles));
 }
@@ -131,9 +131,17 @@ bool CPixraDoc::ShowPreviousSeries() {
     if (!m_catalogue->GetPreviousSeriesFiles(m_images.front()->image(), seriesFiles, referencedFiles))
         return false;
     if (referencedFiles.empty())
-        if (const auto first = CSeriesLoader::ParseFile(seriesFiles.front(), {}, m_loaderOptions))
+        if (const auto first = CSeriesLoader::ParseFile(seriesFiles.front(), {}, OutsideLoader()))
             referencedFiles = ChooseStudyScouts(*first);
     return LoadSeries(std::move(seriesFiles), std::move(referencedFiles));
+}
+
+CSeriesLoaderOptions CPixraDoc::OutsideLoader() const {
+    // Reads done here for choosing, not by the loader: its hooks watch (and may hold) the
+    // loader's own reads only.
+    CSeriesLoaderOptions plain;
+    plain.chunkBytes = m_loaderOptions.chunkBytes;
+    return plain;
 }
 
 std::vector<std::string> CPixraDoc::ChooseStudyScouts(const dcm::CDicomImage& image) const {
@@ -142,9 +150,7 @@ std::vector<std::string> CPixraDoc::ChooseStudyScouts(const dcm::CDicomImage& im
         CSeriesEntry series;
         if (!m_catalogue || !m_catalogue->FindSeries(image.GetSeriesInstanceUID(), study, series))
             return {};
-        // Read here, not by the loader: its hooks watch the loader's own reads.
-        CSeriesLoaderOptions plain;
-        plain.chunkBytes = m_loaderOptions.chunkBytes;
+        const CSeriesLoaderOptions plain = OutsideLoader();
         auto candidates = ReadScoutCandidates(study, series.id, [&plain](const std::string& path) {
             return CSeriesLoader::ParseFile(path, {}, plain);
         });
