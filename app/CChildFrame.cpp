@@ -147,6 +147,7 @@ CPixraView* CChildFrame::CreateView(int row, int column, int imageIndex) {
         made = new CPixraView(*m_document, m_host.MouseModes(), parent);
         // Views made later show the overlay as the window does now.
         ApplyOverlay(*made);
+        made->SetReferencePlane(m_referencePlane);
         made->SetImageIndex(imageIndex);
         connect(made, &CPixraView::propertiesRequested, this, &CChildFrame::ShowProperties);
         connect(made, &CPixraView::saveAsRequested, this, &CChildFrame::SaveAs);

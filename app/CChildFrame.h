@@ -20,6 +20,7 @@
 #include "display/CBrowseModel.h"
 #include "display/CDocumentView.h"
 #include "display/CMouseModeModel.h"
+#include "display/LinkedSeries.h"
 #include "display/widgets/CPixraViewFrame.h"
 #include "display/widgets/PictureExport.h"
 
@@ -105,6 +106,17 @@ public:
     // The save dialog of Save As (the platform's unless replaced).
     void SetSaveDialog(CSaveDialog dialog) { m_saveDialog = std::move(dialog); }
 
+    // Linked series: what this window's active image is to the others (none without one),
+    // the same of each of its images, and showing image `index` in the active cell's place
+    // as a browse would (a cell that shows it already becomes the active one). Showing
+    // does not activate the window.
+    std::optional<CLinkedPlane> ActiveLinkedPlane() const;
+    std::vector<CLinkedPlane> LinkedPlanes() const;
+    void ShowLinkedImage(int index);
+    // The plane every view of this window draws as a reference line; none for none.
+    void SetReferencePlane(const std::optional<CImagePlane>& plane);
+    const std::optional<CImagePlane>& ReferencePlane() const { return m_referencePlane; }
+
     // Scout slots, in order (slot 0 to 3).
     const std::vector<QPointer<QWidget>>& ScoutViews() const { return m_scoutViews; }
 
@@ -182,4 +194,5 @@ private:
         std::optional<CGridCell> active;
     };
     std::optional<CSavedLayout> m_singleCellReturn;
+    std::optional<CImagePlane> m_referencePlane;
 };

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -128,6 +129,7 @@ bool CMainFrame::Create(const CCreateOptions& options) {
     m_mdiArea->viewport()->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
+    m_linkSeries = QSettings().value(QLatin1String(kLinkSeriesKey), false).toBool();
     CreateActions();
     CreateToolBar();
     CreateStatusBar();
@@ -212,10 +214,10 @@ void CMainFrame::CreateMenus() {
     addRecent(file130);
     addItems(file130, {int(C::AppExit)});
     auto* view130 = new QMenu(tr("&View"), this);
-    addItems(view130,
-             {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace), int(C::ViewScoutBar),
-              kSeparator, int(C::Layout1x1), int(C::Layout2x2), int(C::LayoutCustom), kSeparator,
-              int(C::DicomInfo), int(C::Properties), kSeparator, int(C::OrderBySlice), int(C::OrderByEcho)});
+    addItems(view130, {int(C::ViewToolbar), int(C::ViewStatusBar), int(C::ViewWorkspace),
+                       int(C::ViewScoutBar), int(C::ReferenceLines), kSeparator, int(C::Layout1x1),
+                       int(C::Layout2x2), int(C::LayoutCustom), kSeparator, int(C::DicomInfo),
+                       int(C::Properties), kSeparator, int(C::OrderBySlice), int(C::OrderByEcho)});
     addItems(view130, {kSeparator, int(C::ViewFit), int(C::ViewActualPixels), int(C::ViewFullScreen)});
     auto* image130 = new QMenu(tr("&Image"), this);
     addItems(image130, {int(C::BrowseFirst), int(C::BrowsePrevious), int(C::BrowseNext), int(C::BrowseLast),
@@ -228,7 +230,7 @@ void CMainFrame::CreateMenus() {
     submenu(tools130, tr("&Statistic"), 171);
     submenu(tools130, tr("R&eset"), 173);
     auto* window130 = new QMenu(tr("&Window"), this);
-    addItems(window130, {int(C::WindowAutoArrange), int(C::WindowCascade)});
+    addItems(window130, {int(C::WindowAutoArrange), int(C::WindowCascade), kSeparator, int(C::LinkSeries)});
     connect(window130, &QMenu::aboutToShow, this, [this, window130] { FillWindowList(*window130); });
     auto* help130 = new QMenu(tr("&Help"), this);
     help130->addAction(manual);
@@ -457,6 +459,12 @@ bool CMainFrame::OnCommand(CommandId id) {
     case CommandId::ViewFullScreen:
         ToggleFullScreen();
         return true;
+    case CommandId::LinkSeries:
+        SetLinkSeries(!m_linkSeries);
+        return true;
+    case CommandId::ReferenceLines:
+        SetReferenceLines(!m_referenceLines);
+        return true;
     default:
         return false;
     }
@@ -496,6 +504,12 @@ bool CMainFrame::OnUpdateCommand(CommandId id, CCommandState& state) {
         return true;
     case CommandId::ViewFullScreen:
         state.checked = isFullScreen();
+        return true;
+    case CommandId::LinkSeries:
+        state.checked = m_linkSeries;
+        return true;
+    case CommandId::ReferenceLines:
+        state.checked = m_referenceLines;
         return true;
     default:
         state.enabled = false;

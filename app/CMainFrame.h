@@ -91,6 +91,17 @@ public:
     // Opens the window of every key and mouse action (Help > Keyboard and Mouse).
     void ShowKeyboardAndMouse();
 
+    // Window > Link Series (a setting) and View > Reference Lines.
+    static constexpr const char* kLinkSeriesKey = "View/LinkSeries";
+    bool linkSeries() const { return m_linkSeries; }
+    void SetLinkSeries(bool on);
+    bool referenceLines() const { return m_referenceLines; }
+    void SetReferenceLines(bool on);
+    // While linked, the other series windows show their image nearest the active image's
+    // plane; while linked or with reference lines, those of the same frame draw its plane.
+    // Called whenever the active window or its active image changes.
+    void FollowActiveImage();
+
     // Sources to open: folders, DICOMDIR files, DICOM files, as dropped or chosen.
     using OpenSources = std::function<void(const QStringList& paths)>;
     void SetOpenSources(OpenSources open) { m_openSources = std::move(open); }
@@ -175,6 +186,9 @@ private:
     QPointer<QWidget> m_keyboardAndMouse;
 
     bool m_autoArrange = true;
+    bool m_linkSeries = false;
+    bool m_referenceLines = false;
+    bool m_following = false;
     // The window's state before F11 made it fill the screen.
     bool m_wasMaximized = false;
     CMouseModeModel::CSubscription m_toolSubscription;

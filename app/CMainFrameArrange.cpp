@@ -24,11 +24,17 @@ void CMainFrame::AddSeriesWindow(QMdiSubWindow* frame) {
         RecalcLayout();
         m_router->UpdateActions();
     });
-    if (auto* child = qobject_cast<CChildFrame*>(frame))
+    if (auto* child = qobject_cast<CChildFrame*>(frame)) {
         connect(child, &CChildFrame::loadProgress, this, [this, child](int done, int total, bool loading) {
             if (ActiveSeriesWindow() == child)
                 OnLoadProgress(done, total, loading);
         });
+        // Linked windows follow the active one only: a window that follows reports too.
+        connect(child, &CChildFrame::activeViewChanged, this, [this, child] {
+            if (ActiveSeriesWindow() == child)
+                FollowActiveImage();
+        });
+    }
     if (m_autoArrange) {
         // Out of sight until the arrangement places it, so that it does not flash.
         m_arranging = true;
@@ -194,6 +200,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     } else {
         OnLoadProgress(0, 0, false);
     }
+    FollowActiveImage();
     m_router->UpdateActions();
 }
 

@@ -76,6 +76,8 @@ constexpr CommandText kTexts[] = {
     {CommandId::ViewFit, "&Fit\tF"},
     {CommandId::ViewActualPixels, "&Actual Pixels\tCtrl+1"},
     {CommandId::ViewFullScreen, "F&ull Screen\tF11"},
+    {CommandId::LinkSeries, "&Link Series\tCtrl+L"},
+    {CommandId::ReferenceLines, "&Reference Lines"},
 };
 
 constexpr CommandId kCheckable[] = {
@@ -106,6 +108,8 @@ constexpr CommandId kCheckable[] = {
     CommandId::ViewStatusBar,
     CommandId::Invert,
     CommandId::ViewFullScreen,
+    CommandId::LinkSeries,
+    CommandId::ReferenceLines,
     CommandId::Clip,
     CommandId::Measure,
     CommandId::Statistic,
@@ -136,6 +140,7 @@ constexpr CAccelerator kTable130[] = {
     {QKeyCombination(Qt::ControlModifier, Qt::Key_Right), CommandId::NextSeries},
     {QKeyCombination(Qt::ControlModifier, Qt::Key_Left), CommandId::PreviousSeries},
     {QKeyCombination(Qt::Key_Delete), CommandId::DeleteMeasure},
+    {QKeyCombination(Qt::ControlModifier, Qt::Key_L), CommandId::LinkSeries},
 };
 
 // The menu text without the key and the mnemonic marks: the tool tip of a button.

@@ -92,6 +92,9 @@ enum class CommandId : int {
     ViewFit = 32872,
     ViewActualPixels = 32873,
     ViewFullScreen = 32874,
+    // Series windows that follow the active one, and the active image's plane on the others.
+    LinkSeries = 32875,
+    ReferenceLines = 32876,
 };
 
 // Every id, in numeric order: the router makes one action for each.
@@ -148,6 +151,8 @@ inline constexpr std::array kAllCommandIds = {
     CommandId::ViewFit,
     CommandId::ViewActualPixels,
     CommandId::ViewFullScreen,
+    CommandId::LinkSeries,
+    CommandId::ReferenceLines,
     CommandId::FileNew,
     CommandId::FileOpen,
     CommandId::FileClose,

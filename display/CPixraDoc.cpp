@@ -8,6 +8,7 @@
 #include "catalogue/CMediaCatalogue.h"
 #include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
+#include "display/ScoutChoice.h"
 #include "display/UiServices.h"
 
 CPixraDoc::CPixraDoc(std::shared_ptr<const CMediaCatalogue> catalogue, UiServices& ui,
@@ -53,6 +54,8 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_pt
     std::vector<std::string> seriesFiles;
     std::vector<std::string> referencedFiles;
     const bool listed = m_catalogue && m_catalogue->GetSeriesFiles(*opened, seriesFiles, referencedFiles);
+    if (listed && referencedFiles.empty())
+        referencedFiles = ChooseStudyScouts(*opened);
     // A series the catalogue does not know is this one file: its frames.
     if (!listed)
         seriesFiles = {path.string()};
@@ -114,6 +117,9 @@ bool CPixraDoc::ShowNextSeries() {
     std::vector<std::string> referencedFiles;
     if (!m_catalogue->GetNextSeriesFiles(m_images.front()->image(), seriesFiles, referencedFiles))
         return false;
+    if (referencedFiles.empty())
+        if (const auto first = CSeriesLoader::ParseFile(seriesFiles.front(), {}, OutsideLoader()))
+            referencedFiles = ChooseStudyScouts(*first);
     return LoadSeries(std::move(seriesFiles), std::move(referencedFiles));
 }
 
@@ -124,7 +130,39 @@ bool CPixraDoc::ShowPreviousSeries() {
     std::vector<std::string> referencedFiles;
     if (!m_catalogue->GetPreviousSeriesFiles(m_images.front()->image(), seriesFiles, referencedFiles))
         return false;
+    if (referencedFiles.empty())
+        if (const auto first = CSeriesLoader::ParseFile(seriesFiles.front(), {}, OutsideLoader()))
+            referencedFiles = ChooseStudyScouts(*first);
     return LoadSeries(std::move(seriesFiles), std::move(referencedFiles));
+}
+
+CSeriesLoaderOptions CPixraDoc::OutsideLoader() const {
+    // Reads done here for choosing, not by the loader: its hooks watch (and may hold) the
+    // loader's own reads only.
+    CSeriesLoaderOptions plain;
+    plain.chunkBytes = m_loaderOptions.chunkBytes;
+    return plain;
+}
+
+std::vector<std::string> CPixraDoc::ChooseStudyScouts(const dcm::CDicomImage& image) const {
+    try {
+        CStudyEntry study;
+        CSeriesEntry series;
+        if (!m_catalogue || !m_catalogue->FindSeries(image.GetSeriesInstanceUID(), study, series))
+            return {};
+        const CSeriesLoaderOptions plain = OutsideLoader();
+        auto candidates = ReadScoutCandidates(study, series.id, [&plain](const std::string& path) {
+            return CSeriesLoader::ParseFile(path, {}, plain);
+        });
+        bool hasPlane = false;
+        const CLinkedPlane where = LinkedPlaneOf(image, hasPlane);
+        // Without a plane of its own nothing can be said to cut it: localisers only.
+        if (!hasPlane)
+            std::erase_if(candidates, [](const CScoutCandidate& c) { return !c.localizer; });
+        return ChooseScoutFiles(where, candidates);
+    } catch (const dcm::CDicomException&) {
+        return {}; // no Series Instance UID: the study is not known
+    }
 }
 
 std::unique_ptr<CSeriesLoader> CPixraDoc::StartLoader(std::vector<std::string> seriesFiles,

@@ -145,6 +145,11 @@ public:
 private:
     using Entries = std::vector<std::unique_ptr<CSeriesImage>>;
 
+    // The scouts of an image that names none: the study's localisers, else the middle
+    // images of the series that cut its plane (read here, once per opened series).
+    std::vector<std::string> ChooseStudyScouts(const dcm::CDicomImage& image) const;
+    // The loader's options without its hooks, for files read to choose scouts.
+    CSeriesLoaderOptions OutsideLoader() const;
     std::unique_ptr<CSeriesLoader> StartLoader(std::vector<std::string> seriesFiles,
                                                std::vector<std::string> referencedFiles,
                                                CParsedFile parsed = {});

@@ -52,6 +52,7 @@ public:
     int PlaneClass() const;
     CDoublePoint ToPlane(const CVector3& patient) const;
     CVector3 ToPatient(const CDoublePoint& plane) const;
+    bool operator==(const CImagePlane&) const = default;
 
 private:
     CVector3 m_centre;

@@ -140,7 +140,7 @@ QWidget* CGridSplitter::GetActivePane(int* row, int* column) const {
     return pane;
 }
 
-void CGridSplitter::SetActiveView(QWidget* pane) {
+void CGridSplitter::SetActiveView(QWidget* pane, bool takeFocus) {
     if (pane) {
         int row = 0;
         int column = 0;
@@ -149,14 +149,14 @@ void CGridSplitter::SetActiveView(QWidget* pane) {
     }
     const bool changed = m_active != pane;
     m_active = pane;
-    if (pane)
+    if (pane && takeFocus)
         pane->setFocus(Qt::OtherFocusReason);
     if (changed)
         emit activePaneChanged(pane);
 }
 
-void CGridSplitter::SetActivePane(int row, int column) {
-    SetActiveView(GetView(row, column));
+void CGridSplitter::SetActivePane(int row, int column, bool takeFocus) {
+    SetActiveView(GetView(row, column), takeFocus);
 }
 
 bool CGridSplitter::Step(int direction, int& row, int& column) const {

@@ -49,9 +49,10 @@ public:
 
     // The active pane and its cell, or none.
     QWidget* GetActivePane(int* row = nullptr, int* column = nullptr) const;
-    // A pane (or none) becomes the active one and takes the keyboard focus.
-    void SetActiveView(QWidget* pane);
-    void SetActivePane(int row, int column);
+    // A pane (or none) becomes the active one and takes the keyboard focus, unless
+    // `takeFocus` is false (a window that follows another must not take it away).
+    void SetActiveView(QWidget* pane, bool takeFocus = true);
+    void SetActivePane(int row, int column, bool takeFocus = true);
     // One step of the active cell; nothing when there is none or the step leaves the grid.
     void MoveActivePane(int direction);
     bool MovePane(int fromRow, int fromColumn, int toRow, int toColumn, bool redraw);

@@ -250,6 +250,11 @@ void CPixraView::paintEvent(QPaintEvent*) {
         painter.setFont(AnnotationFont());
         m_tracker->Draw(CDrawContext{painter, *this, nullptr});
     }
+    if (m_referencePlane) {
+        // Only on the screen: a picture saved or copied shows the image as it is.
+        QPainter painter(&m_buffer);
+        PaintReferenceLine(painter);
+    }
     QPainter(this).drawImage(0, 0, m_buffer);
 }
 

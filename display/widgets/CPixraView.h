@@ -12,6 +12,7 @@
 // shorter, the cell is black, its commands are disabled and the overlay shows nothing.
 
 #include <QImage>
+#include <QLine>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +32,7 @@
 #include "display/overlay/CLayoutHost.h"
 #include "display/render/CCellMapper.h"
 #include "display/render/CCellRenderer.h"
+#include "pixels/CImagePlane.h"
 
 class CImageState;
 class QMenu;
@@ -141,6 +143,14 @@ public:
     // The status bar's text while the pointer is over the image, or while cine plays.
     QString StatusText() const { return m_statusText; }
 
+    // A reference line: where the plane of another window's active image cuts the shown
+    // image, drawn over the cell as a scout line; none draws nothing.
+    void SetReferencePlane(const std::optional<CImagePlane>& plane);
+    const std::optional<CImagePlane>& ReferencePlane() const { return m_referencePlane; }
+    // Its end points in logical cell pixels; none when it misses the shown image or is
+    // parallel to it.
+    std::optional<QLine> ReferenceLine() const;
+
 signals:
     // Commands 32829 (properties) and 32843 (save as) on the shown image; the dialogs
     // that answer them connect here.
@@ -171,6 +181,7 @@ private:
     // Fits the shown image when nothing has fitted it yet (the first image to arrive).
     void FitIfPending(CImageState& state, QSize deviceCell);
     void PaintCell(QPainter& painter, const QRect& cell, CellFrame frame);
+    void PaintReferenceLine(QPainter& painter) const;
     void Rotate(int operation, bool absolute);
     // A key of the view's table other than the browsing ones (presets, inversion, cine, fit).
     void HandleHabitKey(const CViewKey& binding);
@@ -228,4 +239,5 @@ private:
     const CImageState* m_levelChosenFor = nullptr;
     std::unique_ptr<CLayoutEngine> m_overlay;
     QImage m_buffer;
+    std::optional<CImagePlane> m_referencePlane;
 };

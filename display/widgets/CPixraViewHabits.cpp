@@ -5,13 +5,17 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "display/CImageState.h"
 #include "display/CPixraDoc.h"
 #include "display/CSeriesImage.h"
+#include "display/LinkedSeries.h"
 #include "display/PixelProbe.h"
+#include "display/ScoutLines.h"
+#include "display/widgets/CPixraScoutView.h"
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/ViewKeys.h"
 
@@ -249,5 +253,37 @@ void CPixraView::ShowStatus(const QString& text) {
             main->statusBar()->clearMessage();
         else
             main->statusBar()->showMessage(text);
+    }
+}
+
+// --- reference lines -----------------------------------------------------------
+
+void CPixraView::SetReferencePlane(const std::optional<CImagePlane>& plane) {
+    if (plane == m_referencePlane)
+        return;
+    m_referencePlane = plane;
+    update();
+}
+
+std::optional<QLine> CPixraView::ReferenceLine() const {
+    const CImageState* state = GetCurrentImageState();
+    // Nearly parallel planes meet far away, if at all: no line across the image.
+    if (!state || !m_referencePlane || PlanesParallel(state->plane(), *m_referencePlane))
+        return std::nullopt;
+    // The shown image takes the scout's part: the segment is in its millimetres.
+    const auto segment = ScoutSegment(state->plane(), *m_referencePlane);
+    if (!segment)
+        return std::nullopt;
+    CMapEntry ends[2];
+    ends[0].mm = segment->first;
+    ends[1].mm = segment->second;
+    MmToPixel(ends);
+    return QLine(ends[0].screen.x, ends[0].screen.y, ends[1].screen.x, ends[1].screen.y);
+}
+
+void CPixraView::PaintReferenceLine(QPainter& painter) const {
+    if (const auto line = ReferenceLine()) {
+        painter.setPen(QPen(CPixraScoutView::lineColour, 0));
+        painter.drawLine(*line);
     }
 }

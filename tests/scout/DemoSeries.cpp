@@ -25,18 +25,33 @@ private:
     std::filesystem::path m_previous;
 };
 
+// Written once per test program: every series opened comes from the same medium.
+std::filesystem::path SharedMedium(std::string& error) {
+    static testsupport::CTempDir dir;
+    static std::string written = [&] {
+        authoring::MediumSummary summary;
+        std::string message;
+        if (!authoring::WriteDemoMedium(dir.Path() / "medium", CMediaKeys::BuiltIn(), summary, message) &&
+            message.empty())
+            message = "the medium could not be written";
+        return message;
+    }();
+    error = written;
+    return dir.Path() / "medium";
+}
+
 } // namespace
 
-CDemoSeries::CDemoSeries() : m_medium(m_dir.Path() / "medium") {
-    if (!Open() && m_error.empty())
-        m_error = "the axial series of the head study could not be opened";
+CDemoSeries::CDemoSeries(int patient, int series) {
+    m_medium = SharedMedium(m_error);
+    if (!Open(patient, series) && m_error.empty())
+        m_error = "the series could not be opened";
 }
 
 CDemoSeries::~CDemoSeries() = default;
 
-bool CDemoSeries::Open() {
-    authoring::MediumSummary summary;
-    if (!authoring::WriteDemoMedium(m_medium, CMediaKeys::BuiltIn(), summary, m_error))
+bool CDemoSeries::Open(int patient, int series) {
+    if (!m_error.empty())
         return false;
     const CCurrentDirectory inViewer(m_medium / "VIEWER");
     std::string message;
@@ -45,11 +60,11 @@ bool CDemoSeries::Open() {
         return false;
     }
     // DEMO^HEAD: localisers, then "T1 axial".
-    const CSeriesEntry& axial = m_catalogue.Patients().at(0).studies.at(0).series.at(2);
-    if (axial.images.empty())
+    const CSeriesEntry& opened = m_catalogue.Patients().at(patient).studies.at(0).series.at(series);
+    if (opened.images.empty())
         return false;
     m_document = std::make_unique<CPixraDoc>(&m_catalogue, m_ui);
-    if (!m_document->OnOpenDocument(axial.images.front().path))
+    if (!m_document->OnOpenDocument(opened.images.front().path))
         return false;
     m_document->WaitForLoad();
     return true;

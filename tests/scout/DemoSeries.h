@@ -1,6 +1,7 @@
 #pragma once
-// The demonstration medium written once into a scratch folder, and its axial T1 series
-// of the head study opened in a series document with both localisers as its scouts.
+// The demonstration medium written once per test program into a scratch folder, and one of its series
+// opened in a series document: by default the axial T1 series of the head study, with
+// both localisers as its scouts.
 
 #include <filesystem>
 #include <memory>
@@ -16,7 +17,9 @@ namespace scouttest {
 class CDemoSeries {
 public:
     // Writes the medium and opens the series; Error() says what failed, if anything.
-    CDemoSeries();
+    CDemoSeries() : CDemoSeries(0, 2) {}
+    // The series `series` of the first study of patient `patient`, in catalogue order.
+    CDemoSeries(int patient, int series);
     ~CDemoSeries();
     CDemoSeries(const CDemoSeries&) = delete;
     CDemoSeries& operator=(const CDemoSeries&) = delete;
@@ -27,9 +30,8 @@ public:
     const std::filesystem::path& Medium() const { return m_medium; }
 
 private:
-    bool Open();
+    bool Open(int patient, int series);
 
-    testsupport::CTempDir m_dir;
     std::filesystem::path m_medium;
     CMediaCatalogue m_catalogue;
     CRecordingUiServices m_ui;
