@@ -16,7 +16,6 @@
 #include "app/CPixraApp.h"
 #include "app/CQtUiServices.h"
 #include "app/MediumLocation.h"
-#include "pixels/SampleMemory.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ bool IsTestSwitch(std::string argument) {
 } // namespace
 
 int main(int argc, char** argv) {
-    KeepSampleMemoryForReuse();
     QApplication application(argc, argv);
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/pixra.svg")));
     application.setDesktopFileName(QStringLiteral("pixra"));

@@ -6,7 +6,6 @@
 //   - the document with one loader thread, and with one per core (ratios to the above);
 //   - for the record, the libraries' own tools over the same files, timed as processes;
 //   - the peak resident memory of the loaded series against its decoded samples.
-// The heap keeps freed sample memory as the viewer has it do (KeepSampleMemoryForReuse).
 // The input is made at bench time; without the encoders the syntax is skipped.
 #include <algorithm>
 #include <chrono>
@@ -19,8 +18,8 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,7 +29,6 @@
 #include "dcm/CDicomImage.h"
 #include "dcm/codecs/CFrameDecoder.h"
 #include "display/CPixraDoc.h"
-#include "pixels/SampleMemory.h"
 #include "tests/support/CRecordingUiServices.h"
 
 namespace fs = std::filesystem;
@@ -289,8 +287,6 @@ template <class F> double Median(int rounds, F run) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the viewer does.
-    KeepSampleMemoryForReuse();
     int frames = 200;
     int rounds = 3;
     std::string only;
