@@ -139,6 +139,9 @@ bool CMultipartReader::Step(std::string& error, bool& progressed) {
                 return Fail(error, "no boundary opens the answer");
             return true;
         }
+        // The same limit whether the preamble came in one chunk or many.
+        if (m_preambleBytes + found > m_limits.maxPreambleBytes)
+            return Fail(error, "no boundary opens the answer");
         m_pending.erase(0, found + m_delimiter.size());
         m_state = State::AfterDelimiter;
         progressed = true;
@@ -156,11 +159,10 @@ bool CMultipartReader::Step(std::string& error, bool& progressed) {
         std::size_t i = 0;
         while (i < m_pending.size() && (m_pending[i] == ' ' || m_pending[i] == '\t'))
             ++i;
-        if (i + 2 > m_pending.size()) {
-            if (i > 256)
-                return Fail(error, "a boundary line does not end");
+        if (i > 256)
+            return Fail(error, "a boundary line does not end");
+        if (i + 2 > m_pending.size())
             return true;
-        }
         if (m_pending.compare(i, 2, "\r\n") != 0)
             return Fail(error, "broken boundary after part " + std::to_string(m_completed));
         m_pending.erase(0, i + 2);
@@ -180,7 +182,8 @@ bool CMultipartReader::Step(std::string& error, bool& progressed) {
             consumed = found + 4;
         }
         if (end == std::string::npos || end > m_limits.maxHeaderBytes) {
-            if (m_pending.size() > m_limits.maxHeaderBytes)
+            // Two bytes past the limit and no end: no later end could be within it.
+            if (m_pending.size() > m_limits.maxHeaderBytes + 2)
                 return Fail(error, "the headers of part " + std::to_string(m_completed + 1) + " do not end");
             return true;
         }

@@ -139,7 +139,7 @@ bool CQtArchiveHttp::Get(const std::string& url, const std::string& accept, cons
             answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().toStdString();
             if (!onHeaders(answer, why)) {
                 failed = true;
-                reply->abort();
+                loop.quit();
             }
         };
         auto takeBody = [&] {
@@ -154,7 +154,7 @@ bool CQtArchiveHttp::Get(const std::string& url, const std::string& accept, cons
                                       static_cast<std::size_t>(chunk.size())),
                             why)) {
                     failed = true;
-                    reply->abort();
+                    loop.quit();
                 }
             }
         };
@@ -170,13 +170,16 @@ bool CQtArchiveHttp::Get(const std::string& url, const std::string& accept, cons
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             if (stop.stop_requested()) {
                 cancelled = true;
-                reply->abort();
+                loop.quit();
             }
         });
         poll.start();
         if (!reply->isFinished())
             loop.exec();
         poll.stop();
+        // Aborted here, outside the reply's own signals, which must not see it.
+        if ((cancelled || failed) && !reply->isFinished())
+            reply->abort();
 
         if (cancelled) {
             error = "Cancelled.";

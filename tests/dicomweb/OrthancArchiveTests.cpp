@@ -145,8 +145,8 @@ TEST_F(OrthancArchive, WrongCredentialsGiveOneClearMessage) {
 }
 
 TEST_F(OrthancArchive, CancellingOrLosingTheServerStopsARetrieveWithAMessage) {
-    // Big enough that the answer cannot sit whole in the socket buffers.
-    UploadStudies(40, 256);
+    // Big enough (30 MB) that the answer cannot sit whole in the socket buffers.
+    UploadStudies(60, 512);
     auto http = Client();
     CDicomWebArchive archive(m_server->DicomWebUrl(), http);
     std::string error;
@@ -154,24 +154,24 @@ TEST_F(OrthancArchive, CancellingOrLosingTheServerStopsARetrieveWithAMessage) {
     std::stop_source cancel;
     std::size_t handed = 0;
     EXPECT_FALSE(archive.RetrieveSeries(
-        kStudyA, kSeriesT1, 40, m_dir.Path() / "cancelled",
+        kStudyA, kSeriesT1, 60, m_dir.Path() / "cancelled",
         [&](const CRetrievedFile&) {
             if (++handed == 2)
                 cancel.request_stop();
         },
         error, cancel.get_token()));
     EXPECT_EQ(error, "Cancelled.");
-    EXPECT_LT(handed, 40u);
+    EXPECT_LT(handed, 60u);
 
     handed = 0;
     EXPECT_FALSE(archive.RetrieveSeries(
-        kStudyA, kSeriesT1, 40, m_dir.Path() / "killed",
+        kStudyA, kSeriesT1, 60, m_dir.Path() / "killed",
         [&](const CRetrievedFile&) {
             if (++handed == 1)
                 m_server->Kill();
         },
         error));
-    EXPECT_LT(handed, 40u);
+    EXPECT_LT(handed, 60u);
     // Depending on how much had arrived before the end, the client or the reader notices.
     EXPECT_TRUE(error.find("closed the connection") != std::string::npos ||
                 error.find("breaks off inside part") != std::string::npos)
@@ -184,6 +184,55 @@ TEST_F(OrthancArchive, CancellingOrLosingTheServerStopsARetrieveWithAMessage) {
     std::vector<CArchiveSeries> series;
     EXPECT_FALSE(archive.SearchSeries(kStudyA, series, error));
     EXPECT_NE(error.find("refuses connections"), std::string::npos) << error;
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+// pixra-media with its standard error joined to its output.
+ToolRun RunTool(const std::string& arguments) {
+    ToolRun run;
+    FILE* pipe = ::popen((arguments + " 2>&1 </dev/null").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST_F(OrthancArchive, TheToolListsAnArchiveAsItListsAFolderOfTheSameFiles) {
+    UploadStudies();
+    // The same files in a folder.
+    for (int i = 1; i <= 3; ++i)
+        authoring::SaveFile(m_dir.Path() / ("t1-" + std::to_string(i)),
+                            Image("DOE^JANE", kStudyA, kSeriesT1, 1, i));
+    for (int i = 1; i <= 2; ++i)
+        authoring::SaveFile(m_dir.Path() / ("t2-" + std::to_string(i)),
+                            Image("DOE^JANE", kStudyA, kSeriesT2, 2, i));
+    authoring::SaveFile(m_dir.Path() / "b-1", Image("ROE^RICHARD", kStudyB, kSeriesB, 1, 1));
+    const auto folder = RunTool(std::string(PIXRA_MEDIA_TOOL) + " list " + m_dir.Path().string());
+    ASSERT_EQ(folder.status, 0) << folder.out;
+
+    const std::string tool =
+        std::string("PIXRA_ARCHIVE_TOKEN=") + COrthancServer::kPassword + " " + PIXRA_MEDIA_TOOL;
+    const auto archive =
+        RunTool(tool + " list --user " + COrthancServer::kUser + " " + m_server->DicomWebUrl());
+    ASSERT_EQ(archive.status, 0) << archive.out;
+    EXPECT_EQ(archive.out.substr(0, archive.out.find('\n')), "archive: " + m_server->DicomWebUrl());
+    EXPECT_EQ(archive.out.substr(archive.out.find('\n')), folder.out.substr(folder.out.find('\n')))
+        << archive.out;
+    EXPECT_EQ(archive.out.find(COrthancServer::kPassword), std::string::npos);
+
+    const auto refused = RunTool("PIXRA_ARCHIVE_TOKEN=wrong-pw " + std::string(PIXRA_MEDIA_TOOL) +
+                                 " list --user " + COrthancServer::kUser + " " + m_server->DicomWebUrl());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "archive: " + m_server->DicomWebUrl() +
+                               "\npixra-media: " + catalogue::msg::kArchiveRefusedCredentials + "\n");
 }
 
 TEST_F(OrthancArchive, RealFilesRoundTrip) {
