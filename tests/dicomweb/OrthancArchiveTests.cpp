@@ -10,10 +10,14 @@
 #include <sys/wait.h>
 
 #include "authoring/CDicomWriter.h"
+#include "catalogue/CArchiveCache.h"
 #include "catalogue/CDicomWebArchive.h"
 #include "catalogue/messages.h"
 #include "dicomweb/CQtArchiveHttp.h"
+#include "display/CArchiveSeriesFeed.h"
+#include "display/CPixraDoc.h"
 #include "tests/dicomweb/COrthancServer.h"
+#include "tests/support/CRecordingUiServices.h"
 #include "tests/support/RealData.h"
 #include "tests/support/TestFiles.h"
 
@@ -184,6 +188,37 @@ TEST_F(OrthancArchive, CancellingOrLosingTheServerStopsARetrieveWithAMessage) {
     std::vector<CArchiveSeries> series;
     EXPECT_FALSE(archive.SearchSeries(kStudyA, series, error));
     EXPECT_NE(error.find("refuses connections"), std::string::npos) << error;
+}
+
+TEST_F(OrthancArchive, ASeriesOpensAsItArrivesAndAgainFromTheCacheWithoutTheArchive) {
+    UploadStudies();
+    auto http = Client();
+    const CDicomWebArchive archive(m_server->DicomWebUrl(), http);
+    const CArchiveCache cache(m_dir.Path() / "cache", CArchiveCache::kDefaultCap);
+    CRecordingUiServices ui;
+
+    auto retrieved = std::make_shared<CArchiveSeriesFeed>(archive, cache, kStudyA, kSeriesT1, 3);
+    EXPECT_FALSE(retrieved->FromCache());
+    CPixraDoc document(nullptr, ui);
+    ASSERT_TRUE(document.LoadArrivingSeries(retrieved));
+    document.WaitForLoad();
+    EXPECT_EQ(document.GetImageCount(), 3);
+    EXPECT_EQ(document.LoadProgress(), (CLoadProgress{3, 3}));
+    EXPECT_EQ(retrieved->Failure(), "");
+
+    m_server->Kill();
+    auto cached = std::make_shared<CArchiveSeriesFeed>(archive, cache, kStudyA, kSeriesT1, 3);
+    EXPECT_TRUE(cached->FromCache());
+    CPixraDoc again(nullptr, ui);
+    ASSERT_TRUE(again.LoadArrivingSeries(cached));
+    again.WaitForLoad();
+    EXPECT_EQ(again.GetImageCount(), 3);
+
+    // A series never retrieved whole needs the archive, which is gone.
+    auto missing = std::make_shared<CArchiveSeriesFeed>(archive, cache, kStudyA, kSeriesT2, 2);
+    CPixraDoc failed(nullptr, ui);
+    EXPECT_FALSE(failed.LoadArrivingSeries(missing));
+    EXPECT_NE(missing->Failure().find("refuses connections"), std::string::npos) << missing->Failure();
 }
 
 struct ToolRun {
