@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "annotate/ProgramText.h"
+#include "app/CArchivesDialog.h"
 #include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
 #include "app/DropDownMenus.h"
@@ -189,8 +190,15 @@ void CMainFrame::CreateMenus() {
     };
 
     // Menu 128: no series window.
+    // File > Archives: the DICOMweb archives the study browser can search.
+    auto* archives = new QAction(tr("&Archives..."), this);
+    archives->setObjectName(QStringLiteral("Archives"));
+    connect(archives, &QAction::triggered, this, &CMainFrame::ShowArchives);
+
     auto* file128 = new QMenu(tr("&File"), this);
-    addItems(file128, {int(C::FileOpen), int(C::FileOpenSource), kSeparator});
+    addItems(file128, {int(C::FileOpen), int(C::FileOpenSource)});
+    file128->addAction(archives);
+    addItems(file128, {kSeparator});
     addRecent(file128);
     addItems(file128, {int(C::AppExit)});
     auto* view128 = new QMenu(tr("&View"), this);
@@ -202,8 +210,9 @@ void CMainFrame::CreateMenus() {
 
     // Menu 130: a series window is open.
     auto* file130 = new QMenu(tr("&File"), this);
-    addItems(file130,
-             {int(C::FileOpen), int(C::FileOpenSource), int(C::FileClose), int(C::SaveAs), kSeparator});
+    addItems(file130, {int(C::FileOpen), int(C::FileOpenSource)});
+    file130->addAction(archives);
+    addItems(file130, {int(C::FileClose), int(C::SaveAs), kSeparator});
     addRecent(file130);
     addItems(file130, {int(C::AppExit)});
     auto* view130 = new QMenu(tr("&View"), this);
@@ -541,6 +550,14 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop has returned: the source that drags waits for no scan.
     QTimer::singleShot(0, this, [this, paths] { m_openSources(paths); });
+}
+
+void CMainFrame::ShowArchives() {
+    // Window-modal without an event loop of its own, as the file dialogs are.
+    auto* dialog = new CArchivesDialog(this);
+    dialog->setObjectName(QStringLiteral("ArchivesDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void CMainFrame::ShowManual() {

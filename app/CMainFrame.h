@@ -88,6 +88,8 @@ public:
     static std::vector<QRect> CascadeGeometry(QRect area, int count, int step);
     // Opens the user manual window.
     void ShowManual();
+    // File > Archives...: the archives' settings.
+    void ShowArchives();
 
     // Sources to open: folders, DICOMDIR files, DICOM files, as dropped or chosen.
     using OpenSources = std::function<void(const QStringList& paths)>;
