@@ -30,6 +30,7 @@
 #include "app/CDropDownToolButton.h"
 #include "app/DropDownMenus.h"
 #include "app/StringTable.h"
+#include "app/browser/CArchiveSearchBar.h"
 #include "app/browser/CDicomDirTreeCtrl.h"
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
@@ -379,6 +380,8 @@ void CMainFrame::CreateWorkspaceBar(const CCreateOptions& options, bool& indexRe
     header->setFrameShadow(QFrame::Raised);
     header->setMargin(3);
     layout->addWidget(header);
+    m_searchBar = new CArchiveSearchBar(group);
+    layout->addWidget(m_searchBar);
     m_tree = new CDicomDirTreeCtrl(m_ui, group);
     m_tree->setFont(font());
     m_tree->setMinimumWidth(200);
@@ -557,6 +560,10 @@ void CMainFrame::ShowArchives() {
     auto* dialog = new CArchivesDialog(this);
     dialog->setObjectName(QStringLiteral("ArchivesDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (m_archivesChanged)
+            m_archivesChanged();
+    });
     dialog->open();
 }
 

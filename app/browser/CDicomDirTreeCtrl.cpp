@@ -195,7 +195,10 @@ void CDicomDirTreeCtrl::paintEvent(QPaintEvent* event) {
 void CDicomDirTreeCtrl::OpenNode(QTreeWidgetItem* item) {
     if (!item)
         return;
-    if (item->type() == kSeriesNode) {
+    if (item->type() == kSeriesNode && item->data(0, kArchiveSeriesRole).isValid()) {
+        if (m_openArchiveSeries)
+            m_openArchiveSeries(item);
+    } else if (item->type() == kSeriesNode) {
         const std::string path = item->data(0, kFirstImagePathRole).toByteArray().toStdString();
         if (!path.empty() && m_openDocument) {
             const CWaitCursor wait(m_ui);
