@@ -180,7 +180,7 @@ void CArchiveSession::ShowStudies(std::vector<CArchiveStudy> studies) {
             studyRow->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         }
     }
-    m_showStatus(tr("%n studies found.", nullptr, static_cast<int>(m_studies.size())));
+    m_showStatus(m_studies.size() == 1 ? tr("1 study found.") : tr("%1 studies found.").arg(m_studies.size()));
 }
 
 void CArchiveSession::ExpandStudy(QTreeWidgetItem* row) {

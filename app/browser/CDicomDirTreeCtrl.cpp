@@ -205,7 +205,8 @@ void CDicomDirTreeCtrl::OpenNode(QTreeWidgetItem* item) {
             m_openDocument(path);
         }
     }
-    if (item->childCount() > 0)
+    // An archive's study shows its box before its series are asked for.
+    if (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
         item->setExpanded(!item->isExpanded());
 }
 

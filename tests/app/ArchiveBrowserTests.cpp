@@ -97,8 +97,11 @@ TEST_F(ArchiveBrowser, SearchesByNameExpandsAStudyAndOpensASeries) {
     QTreeWidgetItem* study = patient->child(0);
     EXPECT_EQ(study->childCount(), 0);
 
-    patient->setExpanded(true);
-    study->setExpanded(true);
+    EXPECT_EQ(m_status, "1 study found.");
+    // Enter or a double click on the study expands it, which asks for its series.
+    m_tree.OpenNode(patient);
+    m_tree.OpenNode(study);
+    EXPECT_TRUE(study->isExpanded());
     ASSERT_TRUE(answered.wait(20000));
     ASSERT_EQ(study->childCount(), 2) << m_status.toStdString();
     EXPECT_TRUE(study->child(0)->text(0).startsWith("1")) << study->child(0)->text(0).toStdString();
