@@ -26,11 +26,13 @@
 #include <algorithm>
 
 #include "annotate/ProgramText.h"
+#include "app/CArchivesDialog.h"
 #include "app/CChildFrame.h"
 #include "app/CDropDownToolButton.h"
 #include "app/CKeyboardMouseDlg.h"
 #include "app/DropDownMenus.h"
 #include "app/StringTable.h"
+#include "app/browser/CArchiveSearchBar.h"
 #include "app/browser/CDicomDirTreeCtrl.h"
 #include "display/UiServices.h"
 #include "display/widgets/CGridSplitter.h"
@@ -195,8 +197,15 @@ void CMainFrame::CreateMenus() {
     };
 
     // Menu 128: no series window.
+    // File > Archives: the DICOMweb archives the study browser can search.
+    auto* archives = new QAction(tr("&Archives..."), this);
+    archives->setObjectName(QStringLiteral("Archives"));
+    connect(archives, &QAction::triggered, this, &CMainFrame::ShowArchives);
+
     auto* file128 = new QMenu(tr("&File"), this);
-    addItems(file128, {int(C::FileOpen), int(C::FileOpenSource), kSeparator});
+    addItems(file128, {int(C::FileOpen), int(C::FileOpenSource)});
+    file128->addAction(archives);
+    addItems(file128, {kSeparator});
     addRecent(file128);
     addItems(file128, {int(C::AppExit)});
     auto* view128 = new QMenu(tr("&View"), this);
@@ -209,8 +218,9 @@ void CMainFrame::CreateMenus() {
 
     // Menu 130: a series window is open.
     auto* file130 = new QMenu(tr("&File"), this);
-    addItems(file130,
-             {int(C::FileOpen), int(C::FileOpenSource), int(C::FileClose), int(C::SaveAs), kSeparator});
+    addItems(file130, {int(C::FileOpen), int(C::FileOpenSource)});
+    file130->addAction(archives);
+    addItems(file130, {int(C::FileClose), int(C::SaveAs), kSeparator});
     addRecent(file130);
     addItems(file130, {int(C::AppExit)});
     auto* view130 = new QMenu(tr("&View"), this);
@@ -378,6 +388,8 @@ void CMainFrame::CreateWorkspaceBar(const CCreateOptions& options, bool& indexRe
     header->setFrameShadow(QFrame::Raised);
     header->setMargin(3);
     layout->addWidget(header);
+    m_searchBar = new CArchiveSearchBar(group);
+    layout->addWidget(m_searchBar);
     m_tree = new CDicomDirTreeCtrl(m_ui, group);
     m_tree->setFont(font());
     m_tree->setMinimumWidth(200);
@@ -561,6 +573,18 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop has returned: the source that drags waits for no scan.
     QTimer::singleShot(0, this, [this, paths] { m_openSources(paths); });
+}
+
+void CMainFrame::ShowArchives() {
+    // Window-modal without an event loop of its own, as the file dialogs are.
+    auto* dialog = new CArchivesDialog(this);
+    dialog->setObjectName(QStringLiteral("ArchivesDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (m_archivesChanged)
+            m_archivesChanged();
+    });
+    dialog->open();
 }
 
 void CMainFrame::ShowManual() {

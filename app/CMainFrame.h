@@ -23,6 +23,7 @@
 #include "display/CMouseModeModel.h"
 
 class CChildFrame;
+class CArchiveSearchBar;
 class CDicomDirTreeCtrl;
 class CMouseModeModel;
 class QDockWidget;
@@ -68,6 +69,10 @@ public:
     CChildFrame* ActiveSeriesWindow() const;
 
     CDicomDirTreeCtrl* StudyBrowser() const { return m_tree; }
+    // Above the study tree; it shows while an archive is set up.
+    CArchiveSearchBar* ArchiveSearchBar() const { return m_searchBar; }
+    // Called when File > Archives saved a change.
+    void SetArchivesChanged(std::function<void()> changed) { m_archivesChanged = std::move(changed); }
     QDockWidget* WorkspaceBar() const { return m_workspaceBar; }
     QDockWidget* ScoutBar() const { return m_scoutBar; }
     QToolBar* MainToolBar() const { return m_toolBar; }
@@ -101,6 +106,8 @@ public:
     // plane; while linked or with reference lines, those of the same frame draw its plane.
     // Called whenever the active window or its active image changes.
     void FollowActiveImage();
+    // File > Archives...: the archives' settings.
+    void ShowArchives();
 
     // Sources to open: folders, DICOMDIR files, DICOM files, as dropped or chosen.
     using OpenSources = std::function<void(const QStringList& paths)>;
@@ -174,6 +181,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     QLabel* m_sourceStatus = nullptr;
+    CArchiveSearchBar* m_searchBar = nullptr;
+    std::function<void()> m_archivesChanged;
     OpenSources m_openSources;
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;

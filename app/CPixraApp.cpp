@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include "app/AboutDialog.h"
+#include "app/CArchiveSession.h"
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CPixraDocTemplate.h"
@@ -71,6 +72,7 @@ CPixraApp::CPixraApp(UiServices& ui) : m_ui(ui) {
 
 CPixraApp::~CPixraApp() {
     // A scan stops first; the series windows then close before the catalogues they read.
+    m_archives.reset();
     m_sources.reset();
     m_mainFrame.reset();
     if (g_application == this)
@@ -154,6 +156,13 @@ bool CPixraApp::RunSteps(const CStartupOptions& options) {
             m_docTemplate->SetCatalogue(std::move(catalogue));
         });
     m_mainFrame->SetOpenSources([this](const QStringList& paths) { OpenSources(paths); });
+    m_archives = std::make_unique<CArchiveSession>(
+        *m_mainFrame->StudyBrowser(), *m_mainFrame->ArchiveSearchBar(), m_ui,
+        [this](std::shared_ptr<ISeriesFileSource> source) {
+            (void)m_docTemplate->OpenArrivingSeries(std::move(source));
+        },
+        [frame](const QString& text) { frame->SetSourceStatus(text); });
+    m_mainFrame->SetArchivesChanged([this] { m_archives->Refresh(); });
 
     // No file named on the command line is opened.
     Step(options, StartupStep::ShowMainFrame);

@@ -24,6 +24,7 @@
 
 class CMainFrame;
 class CPixraDocTemplate;
+class CArchiveSession;
 class CSourceSession;
 class QMdiSubWindow;
 class UiServices;
@@ -81,6 +82,7 @@ public:
     // Opens folders, DICOMDIR files or DICOM files as the source of the study browser.
     void OpenSources(const QStringList& paths);
     CSourceSession* Sources() const { return m_sources.get(); }
+    CArchiveSession* Archives() const { return m_archives.get(); }
     void OnAppAbout();
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
@@ -115,5 +117,6 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     // Declared after the main window: it goes first.
     std::unique_ptr<CSourceSession> m_sources;
+    std::unique_ptr<CArchiveSession> m_archives;
     QPointer<QFileDialog> m_fileOpenDialog;
 };

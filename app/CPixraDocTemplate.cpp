@@ -106,6 +106,27 @@ QMdiSubWindow* CPixraDocTemplate::OpenDocumentFile(const std::filesystem::path& 
     return nullptr;
 }
 
+QMdiSubWindow* CPixraDocTemplate::OpenArrivingSeries(std::shared_ptr<ISeriesFileSource> source) {
+    std::unique_ptr<CPixraDoc> document = m_documentFactory();
+    auto delivery = std::make_unique<CQueuedDelivery>(*document);
+    const ISeriesFileSource& watched = *source;
+    if (!document->LoadArrivingSeries(std::move(source))) {
+        const std::string failure = watched.Failure();
+        (void)m_ui.ShowMessage(failure.empty() ? std::string(strings::kFailedToOpen) : failure,
+                               MessageIcon::Warning, MessageButtons::Ok);
+        return nullptr;
+    }
+    if (!m_frameFactory)
+        return nullptr;
+    CPixraDoc& opened = *document;
+    QMdiSubWindow* frame = m_frameFactory(std::move(document), std::move(delivery));
+    if (!frame)
+        return nullptr;
+    m_open.push_back({&opened, frame});
+    InitialUpdateFrame(frame, opened, true);
+    return frame;
+}
+
 QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path,
                                           std::unique_ptr<dcm::CDicomImage> parsed) {
     std::unique_ptr<CPixraDoc> document = m_documentFactory();

@@ -58,6 +58,9 @@ public:
     // Opens the series of the file, or activates its open window; the window, or null. An
     // empty path makes a new, empty series document.
     QMdiSubWindow* OpenDocumentFile(const std::filesystem::path& path);
+    // Opens a series whose files arrive from `source` (an archive's) in a new window once
+    // its first image is built; null, after the source's failure is shown, when none is.
+    QMdiSubWindow* OpenArrivingSeries(std::shared_ptr<ISeriesFileSource> source);
     // Shows the new window; from then on each series it shows reports once that it had
     // saved graphics that cannot be shown.
     void InitialUpdateFrame(QMdiSubWindow* frame, CPixraDoc& document, bool makeVisible);

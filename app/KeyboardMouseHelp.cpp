@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include <map>
-#include <ranges>
+#include <iterator>
 
 #include "app/browser/CDicomDirTreeCtrl.h"
 #include "commands/CCommandRouter.h"
@@ -137,8 +137,8 @@ std::vector<CHelpRow> KeyboardMouseRows() {
 
     const QString mouse = QStringLiteral("Mouse in an image");
     // The plain wheel first: the table is in order of precedence.
-    for (const CWheelBinding& binding : std::views::reverse(kWheelBindings))
-        rows.push_back({mouse, QString::fromLatin1(binding.mouse), QString::fromLatin1(binding.does)});
+    for (auto binding = std::rbegin(kWheelBindings); binding != std::rend(kWheelBindings); ++binding)
+        rows.push_back({mouse, QString::fromLatin1(binding->mouse), QString::fromLatin1(binding->does)});
     for (const CViewMouseAction& action : ViewMouseActions())
         rows.push_back({mouse, QString::fromLatin1(action.mouse), QString::fromLatin1(action.does)});
     // The tools, as the command table has them.

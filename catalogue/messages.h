@@ -22,4 +22,13 @@ inline constexpr const char* kNothingToOpen = "\"%s\" holds no DICOM images."; /
 inline constexpr const char* kUnnamedPatient = "(no name)";
 inline constexpr const char* kUnnamedStudy = "Study";
 inline constexpr const char* kUnnamedSeries = "Series";
+// Archives. None ever holds a credential.
+inline constexpr const char* kArchiveRefusedCredentials =
+    "The archive refused the credentials: check the user name and the password or token.";
+inline constexpr const char* kArchiveForbidden =
+    "The archive does not allow this account to read these studies.";
+inline constexpr const char* kArchiveNotFound =
+    "The archive has no such resource (HTTP 404): check its base URL.";
+inline constexpr const char* kArchiveStatus = "The archive answered with HTTP status %s.";       // the status
+inline constexpr const char* kArchiveTooLarge = "The archive's answer is larger than %s bytes."; // the limit
 } // namespace catalogue::msg

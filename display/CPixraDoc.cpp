@@ -2,6 +2,7 @@
 // and the load state.
 #include "display/CPixraDoc.h"
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -81,19 +82,36 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_pt
 
 bool CPixraDoc::LoadSeries(std::vector<std::string> seriesFiles, std::vector<std::string> referencedFiles) {
     const CWaitCursor wait(m_ui);
+    const CLoadProgress progressBefore = m_progress;
+    auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles));
+    if (ReplaceSeries(std::move(loader)))
+        return true;
+    m_progress = progressBefore;
+    return false;
+}
+
+bool CPixraDoc::LoadArrivingSeries(std::shared_ptr<ISeriesFileSource> source) {
+    const CWaitCursor wait(m_ui);
+    const CLoadProgress progressBefore = m_progress;
+    m_progress = {0, source->Expected()};
+    auto loader = std::make_unique<CSeriesLoader>(std::move(source), m_resultsReady, m_loaderOptions);
+    if (ReplaceSeries(std::move(loader)))
+        return true;
+    m_progress = progressBefore;
+    return false;
+}
+
+bool CPixraDoc::ReplaceSeries(std::unique_ptr<CSeriesLoader> loader) {
     const auto shownBefore = m_shownThisSeries;
     m_shownThisSeries.clear();
     const GraphicsReport graphicsBefore = std::exchange(m_unsupportedGraphics, GraphicsReport::None);
-    auto loader = StartLoader(std::move(seriesFiles), std::move(referencedFiles));
     Entries images;
     Entries referenced;
-    const CLoadProgress progressBefore = m_progress;
     if (!WaitForFirstImage(*loader, images, referenced)) {
         // The current series stays, and so does what it already reported.
         m_collected.Clear();
         m_shownThisSeries = shownBefore;
         m_unsupportedGraphics = graphicsBefore;
-        m_progress = progressBefore;
         return false;
     }
     CancelAllTracking();
@@ -192,6 +210,8 @@ void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, b
     // The loader hands a file frame by frame; the last one completes the file.
     if (file.frame + 1 >= file.frames)
         ++m_progress.done;
+    // Files arriving from an archive may outnumber what it announced.
+    m_progress.total = std::max(m_progress.total, m_progress.done);
     if (!file.image)
         return;
     auto entry = BuildEntry(std::move(file.image), file.frame, std::move(file.pixels));

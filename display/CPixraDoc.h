@@ -78,6 +78,10 @@ public:
     // none can be built, answers false and the current series stays.
     [[nodiscard]] bool LoadSeries(std::vector<std::string> seriesFiles,
                                   std::vector<std::string> referencedFiles);
+    // The same for a series whose files arrive while it loads (an archive's): answers once
+    // the first image is built, or false when the source ends without one (its Failure
+    // says why).
+    [[nodiscard]] bool LoadArrivingSeries(std::shared_ptr<ISeriesFileSource> source);
     // The series after (before) this one in its study; false at the end of the study.
     [[nodiscard]] bool ShowNextSeries();
     [[nodiscard]] bool ShowPreviousSeries();
@@ -150,6 +154,8 @@ private:
     std::vector<std::string> ChooseStudyScouts(const dcm::CDicomImage& image) const;
     // The loader's options without its hooks, for files read to choose scouts.
     CSeriesLoaderOptions OutsideLoader() const;
+    // Shows the series `loader` reads in place of the current one once its first image is built.
+    [[nodiscard]] bool ReplaceSeries(std::unique_ptr<CSeriesLoader> loader);
     std::unique_ptr<CSeriesLoader> StartLoader(std::vector<std::string> seriesFiles,
                                                std::vector<std::string> referencedFiles,
                                                CParsedFile parsed = {});

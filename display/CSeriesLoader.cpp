@@ -53,6 +53,17 @@ CSeriesLoader::CSeriesLoader(std::vector<std::string> seriesFiles, std::vector<s
     : m_seriesFiles(std::move(seriesFiles)), m_referencedFiles(std::move(referencedFiles)),
       m_ready(std::move(ready)), m_options(std::move(options)), m_parsed(std::move(parsed)),
       m_threads(ThreadsFor(m_options.decodeThreads)) {
+    Start();
+}
+
+CSeriesLoader::CSeriesLoader(std::shared_ptr<ISeriesFileSource> source, std::function<void()> ready,
+                             CSeriesLoaderOptions options)
+    : m_source(std::move(source)), m_ready(std::move(ready)), m_options(std::move(options)),
+      m_threads(ThreadsFor(m_options.decodeThreads)) {
+    Start();
+}
+
+void CSeriesLoader::Start() {
     // With one thread the reading thread decodes as it goes.
     if (m_threads > 1)
         for (int i = 0; i < m_threads; ++i)
@@ -217,10 +228,11 @@ void CSeriesLoader::Complete(CTask task) {
 }
 
 void CSeriesLoader::Run(std::stop_token stop) {
-    const auto readList = [&](const std::vector<std::string>& files, bool referenced) {
+    // `first`: the list position of the first of `files`.
+    const auto readList = [&](const std::vector<std::string>& files, bool referenced, std::size_t first) {
         for (std::size_t i = 0; i < files.size() && !stop.stop_requested(); ++i) {
             CLoadedFile loaded;
-            loaded.index = i;
+            loaded.index = first + i;
             loaded.referenced = referenced;
             try {
                 if (!referenced && m_parsed.image && SameFile(files[i], m_parsed.path))
@@ -237,9 +249,22 @@ void CSeriesLoader::Run(std::stop_token stop) {
             Queue(std::move(loaded), stop);
         }
     };
-    readList(m_seriesFiles, false);
-    m_parsed.image.reset(); // not in the series list after all
-    readList(m_referencedFiles, true);
+    if (m_source) {
+        for (std::size_t i = 0; !stop.stop_requested(); ++i) {
+            auto path = m_source->Next(stop);
+            if (!path)
+                break;
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_arrived;
+            }
+            readList({*path}, false, i);
+        }
+    } else {
+        readList(m_seriesFiles, false, 0);
+        m_parsed.image.reset(); // not in the series list after all
+        readList(m_referencedFiles, true, 0);
+    }
     {
         // The decoding threads finish the frames queued, then stop.
         std::unique_lock lock(m_mutex);
@@ -282,5 +307,7 @@ bool CSeriesLoader::HasWaiting() const {
 
 CLoadProgress CSeriesLoader::Progress() const {
     const std::lock_guard lock(m_mutex);
+    if (m_source)
+        return {m_done, std::max({m_source->Expected(), m_arrived, m_done})};
     return {m_done, m_seriesFiles.size() + m_referencedFiles.size()};
 }

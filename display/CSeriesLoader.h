@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/SeriesFileSource.h"
 #include "pixels/ReadPixels.h"
 
 namespace dcm {
@@ -84,6 +85,10 @@ public:
     // place; the owner no longer touches its image.
     CSeriesLoader(std::vector<std::string> seriesFiles, std::vector<std::string> referencedFiles,
                   std::function<void()> ready, CSeriesLoaderOptions options = {}, CParsedFile parsed = {});
+    // The same for a series whose files arrive while it loads (from an archive): each is
+    // read as soon as the source hands it over, in that order; there is no referenced list.
+    CSeriesLoader(std::shared_ptr<ISeriesFileSource> source, std::function<void()> ready,
+                  CSeriesLoaderOptions options = {});
     ~CSeriesLoader();
     CSeriesLoader(const CSeriesLoader&) = delete;
     CSeriesLoader& operator=(const CSeriesLoader&) = delete;
@@ -116,6 +121,7 @@ private:
         CLoadedFile file;
     };
 
+    void Start();
     void Run(std::stop_token stop);
     void Decode(std::stop_token stop);
     std::unique_ptr<dcm::CDicomImage> LoadOne(const std::string& path, std::stop_token stop) const;
@@ -129,6 +135,8 @@ private:
 
     const std::vector<std::string> m_seriesFiles;
     const std::vector<std::string> m_referencedFiles;
+    const std::shared_ptr<ISeriesFileSource> m_source;
+    std::size_t m_arrived = 0; // files the source handed over
     const std::function<void()> m_ready;
     const CSeriesLoaderOptions m_options;
     // Taken by the worker only.

@@ -195,14 +195,18 @@ void CDicomDirTreeCtrl::paintEvent(QPaintEvent* event) {
 void CDicomDirTreeCtrl::OpenNode(QTreeWidgetItem* item) {
     if (!item)
         return;
-    if (item->type() == kSeriesNode) {
+    if (item->type() == kSeriesNode && item->data(0, kArchiveSeriesRole).isValid()) {
+        if (m_openArchiveSeries)
+            m_openArchiveSeries(item);
+    } else if (item->type() == kSeriesNode) {
         const std::string path = item->data(0, kFirstImagePathRole).toByteArray().toStdString();
         if (!path.empty() && m_openDocument) {
             const CWaitCursor wait(m_ui);
             m_openDocument(path);
         }
     }
-    if (item->childCount() > 0)
+    // An archive's study shows its box before its series are asked for.
+    if (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
         item->setExpanded(!item->isExpanded());
 }
 

@@ -38,6 +38,9 @@ public:
     // What matches a row to its catalogue entry when the tree is grown in place.
     static constexpr int kKeyRole = Qt::UserRole + 2;
     static constexpr int kControlId = 101;
+    // Rows of an archive's search: the study's UID, and a series' UID (with the study's).
+    static constexpr int kArchiveStudyRole = Qt::UserRole + 3;
+    static constexpr int kArchiveSeriesRole = Qt::UserRole + 4;
 
     using OpenDocument = std::function<void(const std::string& firstImagePath)>;
 
@@ -60,6 +63,13 @@ public:
     const QString& EmptyText() const { return m_emptyText; }
 
     void SetOpenDocument(OpenDocument open) { m_openDocument = std::move(open); }
+    // Opens a series row of an archive's search (it has no file until retrieved).
+    using OpenArchiveSeries = std::function<void(QTreeWidgetItem* row)>;
+    void SetOpenArchiveSeries(OpenArchiveSeries open) { m_openArchiveSeries = std::move(open); }
+    // Adds a row as the tree's own rows look (for an archive's search answers).
+    QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, NodeKind kind, const std::string& label) {
+        return AddNode(parent, kind, label);
+    }
 
     // What Enter, Space and a double click do to a row: its Open (a series opens its
     // first image; patients and studies have none), then a toggle of its expansion.
@@ -84,6 +94,7 @@ private:
 
     UiServices& m_ui;
     OpenDocument m_openDocument;
+    OpenArchiveSeries m_openArchiveSeries;
     QString m_emptyText;
     // Wheel movement not yet worth a whole notch (touchpads send small steps).
     int m_wheelRemainder = 0;

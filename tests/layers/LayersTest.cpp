@@ -24,10 +24,11 @@ struct Floor {
 
 // Lowest first. A subfolder not listed belongs to the floor of its nearest listed parent.
 const std::vector<Floor> kFloors = {
-    {"resources", 0},      {"dcm", 1},         {"dcm/codecs", 2},      {"pixels", 3},
-    {"catalogue", 4},      {"annotate", 5},    {"display", 6},         {"display/overlay", 7},
-    {"display/render", 8}, {"commands", 9},    {"display/widgets", 10}, {"app/browser", 11},
-    {"app", 12},
+    {"resources", 0},      {"dcm", 1},       {"dcm/codecs", 2},
+    {"pixels", 3},         {"catalogue", 4}, {"dicomweb", 5},
+    {"annotate", 6},       {"display", 7},   {"display/overlay", 8},
+    {"display/render", 9}, {"commands", 10}, {"display/widgets", 11},
+    {"app/browser", 12},   {"app", 13},
 };
 // Folders whose own files (display/: not its subfolders) include no Qt header.
 const std::vector<std::string> kQtFreeTrees = {"resources", "dcm", "pixels", "catalogue"};

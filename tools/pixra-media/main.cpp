@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,11 +14,18 @@
 #include "authoring/media/DemoMedium.h"
 #include "authoring/media/EncryptStream.h"
 #include "authoring/media/MediumBuilder.h"
+#include "catalogue/ArchiveCatalogue.h"
+#include "catalogue/ArchiveCredentials.h"
+#include "catalogue/CDicomWebArchive.h"
 #include "catalogue/CMediaKeys.h"
 #include "catalogue/CatalogueSource.h"
 #include "catalogue/DecryptStream.h"
 #include "catalogue/messages.h"
+#include "dicomweb/CQtArchiveHttp.h"
 #include "resources/ResourceTable.h"
+
+#include <QtCore/QCoreApplication>
+#include <unistd.h>
 
 namespace {
 
@@ -26,9 +34,11 @@ constexpr const char* kUsage =
     "       pixra-media decode PROTECTED                   print the index text\n"
     "       pixra-media build --out MEDIUM SOURCE...       make a medium from DICOM sources\n"
     "       pixra-media list SOURCE                        print the catalogue of a source\n"
+    "       pixra-media list [--user NAME] URL             print the studies of a DICOMweb archive\n"
     "       pixra-media demo --out MEDIUM                  make the demonstration medium\n"
     "--token writes the access-token header instead of the header line.\n"
-    "A SOURCE is a protected medium, a medium with a DICOMDIR, a DICOMDIR, a folder or a file.\n";
+    "A SOURCE is a protected medium, a medium with a DICOMDIR, a DICOMDIR, a folder or a file.\n"
+    "An archive's password (with --user) or bearer token is taken from PIXRA_ARCHIVE_TOKEN.\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -177,11 +187,86 @@ int Build(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
     return Report(summary, options.out);
 }
 
+bool IsArchiveUrl(std::string_view text) {
+    return text.starts_with("https://") || text.starts_with("http://");
+}
+
+// Plain HTTP to another machine: asked on the terminal, refused without one.
+bool AskPlainHttp(const std::string& host) {
+    if (!::isatty(STDIN_FILENO))
+        return false;
+    std::fprintf(
+        stderr,
+        "pixra-media: %s is plain HTTP: credentials and images would travel unencrypted. Use it? [y/N] ",
+        host.c_str());
+    char answer[16] = {};
+    return std::fgets(answer, sizeof answer, stdin) != nullptr && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+// The studies of an archive with their series, in the catalogue's text.
+int ListArchive(const std::string& url, const std::string& user) {
+    int argc = 1;
+    char name[] = "pixra-media";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CArchiveCredentials credentials;
+    if (const auto secret = SecretFromEnvironment()) {
+        credentials.kind = user.empty() ? ArchiveAuthentication::Bearer : ArchiveAuthentication::Basic;
+        credentials.user = user;
+        credentials.secret = *secret;
+    } else if (!user.empty()) {
+        std::fprintf(stderr, "pixra-media: --user needs the password in PIXRA_ARCHIVE_TOKEN\n");
+        return 1;
+    }
+    CQtArchiveHttp http(url, credentials, AskPlainHttp);
+    CDicomWebArchive archive(url, http);
+    std::printf("archive: %s\n", archive.BaseUrl().c_str());
+    std::fflush(stdout);
+    CArchiveQuery everything;
+    everything.modality.clear();
+    std::vector<CArchiveStudy> studies;
+    std::string error;
+    if (!archive.SearchStudies(everything, studies, error)) {
+        std::fprintf(stderr, "pixra-media: %s\n", error.c_str());
+        return 1;
+    }
+    std::map<std::string, std::vector<CArchiveSeries>> series;
+    for (const auto& study : studies) {
+        if (!archive.SearchSeries(study.studyUid, series[study.studyUid], error)) {
+            std::fprintf(stderr, "pixra-media: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::size_t studyCount = 0, seriesCount = 0, images = 0;
+    const auto patients = ArchiveCatalogue(studies, series);
+    for (const auto& patient : patients) {
+        std::printf("%s\n", patient.name.c_str());
+        for (const auto& study : patient.studies) {
+            ++studyCount;
+            std::printf("  %s\n", study.label.c_str());
+            for (const auto& entry : study.series) {
+                ++seriesCount;
+                const std::size_t count =
+                    static_cast<std::size_t>(std::max(0, entry.record.instanceCount.value_or(0)));
+                images += count;
+                std::printf("    %s (%zu images)\n", entry.label.c_str(), count);
+            }
+        }
+    }
+    std::printf("%zu patients, %zu studies, %zu series, %zu images, 0 skipped files\n", patients.size(),
+                studyCount, seriesCount, images);
+    return 0;
+}
+
 // The catalogue of a source, as the viewer would show it: a directory that cannot be read
 // whole gives way to a scan of its medium.
 int List(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
+    if (args.size() == 3 && args[0] == "--user" && IsArchiveUrl(args[2]))
+        return ListArchive(std::string(args[2]), std::string(args[1]));
     if (args.size() != 1)
         return Usage();
+    if (IsArchiveUrl(args[0]))
+        return ListArchive(std::string(args[0]), {});
     CMediaIndexOptions options;
     options.keys = keys;
     CMediaCatalogue catalogue;
