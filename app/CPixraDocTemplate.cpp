@@ -116,14 +116,21 @@ QMdiSubWindow* CPixraDocTemplate::OpenArrivingSeries(std::shared_ptr<ISeriesFile
                                MessageIcon::Warning, MessageButtons::Ok);
         return nullptr;
     }
+    CPixraDoc& opened = *document;
+    QMdiSubWindow* frame = AddFrame(std::move(document), std::move(delivery));
+    if (frame)
+        InitialUpdateFrame(frame, opened, true);
+    return frame;
+}
+
+QMdiSubWindow* CPixraDocTemplate::AddFrame(std::unique_ptr<CPixraDoc> document,
+                                           std::unique_ptr<CQueuedDelivery> delivery) {
     if (!m_frameFactory)
         return nullptr;
     CPixraDoc& opened = *document;
     QMdiSubWindow* frame = m_frameFactory(std::move(document), std::move(delivery));
-    if (!frame)
-        return nullptr;
-    m_open.push_back({&opened, frame});
-    InitialUpdateFrame(frame, opened, true);
+    if (frame)
+        m_open.push_back({&opened, frame});
     return frame;
 }
 
@@ -136,13 +143,10 @@ QMdiSubWindow* CPixraDocTemplate::OpenNew(const std::filesystem::path& path,
         path.empty() ? document->OnNewDocument() : document->OnOpenDocument(path, std::move(parsed));
     if (!read)
         return nullptr; // the document has said why
-    if (!m_frameFactory)
-        return nullptr;
     CPixraDoc& opened = *document;
-    QMdiSubWindow* frame = m_frameFactory(std::move(document), std::move(delivery));
+    QMdiSubWindow* frame = AddFrame(std::move(document), std::move(delivery));
     if (!frame)
         return nullptr;
-    m_open.push_back({&opened, frame});
     // A new document has no image to name its window: "Pixra1", "Pixra2", ...
     if (path.empty())
         frame->setWindowTitle(QStringLiteral("Pixra%1").arg(++m_untitled));

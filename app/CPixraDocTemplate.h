@@ -77,6 +77,9 @@ private:
     };
     void Prune() const;
     QMdiSubWindow* OpenNew(const std::filesystem::path& path, std::unique_ptr<dcm::CDicomImage> parsed);
+    // Puts an opened document into a series window of its own, which the template tracks;
+    // null without a window factory or when it makes none.
+    QMdiSubWindow* AddFrame(std::unique_ptr<CPixraDoc> document, std::unique_ptr<CQueuedDelivery> delivery);
 
     std::shared_ptr<const CMediaCatalogue> m_catalogue;
     UiServices& m_ui;
