@@ -122,21 +122,8 @@ std::vector<std::string> DecodedValues(const CDicomImage& image, std::uint32_t t
         }
     const std::string charset = image.GetSpecificCharacterSet();
     const std::string text = personName ? DecodePersonName(raw, charset) : DecodeText(raw, charset);
-    std::vector<std::string> values;
-    std::string_view rest(text);
-    while (true) {
-        const auto cut = rest.find('\\');
-        std::string_view piece = rest.substr(0, cut);
-        while (!piece.empty() && piece.front() == ' ')
-            piece.remove_prefix(1);
-        while (!piece.empty() && piece.back() == ' ')
-            piece.remove_suffix(1);
-        if (!piece.empty())
-            values.emplace_back(piece);
-        if (cut == std::string_view::npos)
-            break;
-        rest.remove_prefix(cut + 1);
-    }
+    std::vector<std::string> values = SplitDecodedValues(text);
+    std::erase(values, std::string());
     if (values.empty())
         values.emplace_back();
     return values;

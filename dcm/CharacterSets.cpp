@@ -543,4 +543,20 @@ std::string GetSpecificCharacterSet(const CDicomTagStream& dataSet) {
     return charset;
 }
 
+std::vector<std::string> SplitDecodedValues(std::string_view text) {
+    std::vector<std::string> values;
+    while (true) {
+        const auto cut = text.find('\\');
+        std::string_view piece = text.substr(0, cut);
+        while (!piece.empty() && piece.front() == ' ')
+            piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ')
+            piece.remove_suffix(1);
+        values.emplace_back(piece);
+        if (cut == std::string_view::npos)
+            return values;
+        text.remove_prefix(cut + 1);
+    }
+}
+
 } // namespace dcm

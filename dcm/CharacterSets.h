@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dcm {
 
@@ -25,6 +26,10 @@ std::string DecodeText(std::string_view bytes, std::string_view charset);
 // phonetic forms) and components ("^") kept, each decoded on its own, since code
 // extensions return to the initial set at every delimiter.
 std::string DecodePersonName(std::string_view bytes, std::string_view charset);
+
+// The values of decoded text: split at its backslashes, each trimmed of spaces; empty
+// values are kept, so a value's position still says which one it is.
+std::vector<std::string> SplitDecodedValues(std::string_view text);
 
 // True for a defined term this program decodes ("ISO_IR 100", "ISO 2022 IR 87", "GB18030"...),
 // leading and trailing spaces ignored; false for an unknown one and for the empty term.

@@ -22,26 +22,11 @@ std::vector<double> DecimalValues(const dcm::CDicomImage& image, std::uint32_t t
 }
 
 std::vector<std::string> Explanations(const dcm::CDicomImage& image) {
-    std::vector<std::string> labels;
     const auto* element = dynamic_cast<const dcm::CDicomTag_LO*>(image.FindTag(kWindowExplanation));
     if (!element)
-        return labels;
+        return {};
     // Decoded whole first: a backslash byte may be half of a character before.
-    const std::string text = dcm::DecodeText(element->RawText(), image.GetSpecificCharacterSet());
-    std::string_view rest = text;
-    while (true) {
-        const auto cut = rest.find('\\');
-        std::string_view piece = rest.substr(0, cut);
-        while (!piece.empty() && piece.front() == ' ')
-            piece.remove_prefix(1);
-        while (!piece.empty() && piece.back() == ' ')
-            piece.remove_suffix(1);
-        labels.emplace_back(piece);
-        if (cut == std::string_view::npos)
-            break;
-        rest.remove_prefix(cut + 1);
-    }
-    return labels;
+    return dcm::SplitDecodedValues(dcm::DecodeText(element->RawText(), image.GetSpecificCharacterSet()));
 }
 
 int Truncated(double v) {
