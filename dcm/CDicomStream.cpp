@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dcm/CDicomException.h"
+#include "dcm/LargeBuffers.h"
 
 namespace dcm {
 
@@ -24,8 +25,16 @@ struct FileCloser {
 };
 } // namespace
 
+// Files of a series are read at once by the loader threads: their bytes come from the
+// large-buffer blocks.
 CFileBuffer::CFileBuffer(std::size_t size)
-    : m_words(std::make_unique_for_overwrite<std::uint16_t[]>(size / 2 + 1)), m_size(size) {}
+    : m_words(static_cast<std::uint16_t*>(AllocateLarge((size / 2 + 1) * sizeof(std::uint16_t))),
+              CWordsDeleter{(size / 2 + 1) * sizeof(std::uint16_t)}),
+      m_size(size) {}
+
+void CFileBuffer::CWordsDeleter::operator()(std::uint16_t* words) const noexcept {
+    FreeLarge(words, bytes);
+}
 
 std::shared_ptr<CFileBuffer> CFileBuffer::FromFile(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));

@@ -28,7 +28,11 @@ public:
     const std::uint16_t* WordsAt(std::size_t evenOffset) const { return m_words.get() + evenOffset / 2; }
 
 private:
-    std::unique_ptr<std::uint16_t[]> m_words;
+    struct CWordsDeleter {
+        std::size_t bytes = 0;
+        void operator()(std::uint16_t* words) const noexcept;
+    };
+    std::unique_ptr<std::uint16_t[], CWordsDeleter> m_words;
     std::size_t m_size = 0;
 };
 

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "dcm/LargeBuffers.h"
+
 class CImageData {
 public:
     CImageData() = default;
@@ -73,7 +75,7 @@ private:
     std::uint16_t m_maxValue = 0;
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint16_t> m_data;
+    std::vector<std::uint16_t, dcm::CLargeAllocator<std::uint16_t>> m_data;
     // The samples read: m_data's, or shared ones kept alive by m_storage.
     const std::uint16_t* m_samples = nullptr;
     std::shared_ptr<const void> m_storage;
