@@ -6,6 +6,8 @@
 //   - the document with one loader thread, and with one per core (ratios to the above);
 //   - for the record, the libraries' own tools over the same files, timed as processes;
 //   - the peak resident memory of the loaded series against its decoded samples.
+// Each target is said to be met or missed; a missed target or a failed run (a series
+// that does not open or loads short, a decoder or tool that fails) exits 1.
 // The input is made at bench time; without the encoders the syntax is skipped.
 #include <algorithm>
 #include <chrono>
@@ -18,8 +20,8 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +68,20 @@ long ResidentKb() {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
+}
+
+// Set by a run that failed or a target missed: the benchmark then exits non-zero.
+bool g_failed = false;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "bench_decode: %s\n", what.c_str());
+    g_failed = true;
+}
+
+const char* Verdict(bool met) {
+    if (!met)
+        g_failed = true;
+    return met ? "met" : "missed";
 }
 
 bool Run(const std::string& command) {
@@ -178,7 +194,7 @@ double BareDecode(const Series& series) {
     for (const auto& path : series.paths) {
         dcm::CDicomImage image;
         if (!image.LoadFile(path))
-            return -1;
+            break;
         std::vector<std::uint8_t> scratch;
         const auto bytes = image.GetFrameBytes(0, scratch);
         frames.emplace_back(bytes.begin(), bytes.end());
@@ -192,10 +208,16 @@ double BareDecode(const Series& series) {
     std::vector<std::uint8_t> out(info.FrameSize());
     std::string failure;
     const auto start = Clock::now();
+    bool decoded = decoder != nullptr && frames.size() == series.paths.size();
     for (const auto& frame : frames)
-        if (!decoder->Decode(frame, info, out, failure))
-            std::fprintf(stderr, "decode: %s\n", failure.c_str());
-    return Seconds(Clock::now() - start);
+        if (decoded && !decoder->Decode(frame, info, out, failure)) {
+            Fail("bare decode: " + failure);
+            decoded = false;
+        }
+    const double seconds = Seconds(Clock::now() - start);
+    if (!decoded)
+        Fail("bare decode: not every frame decoded");
+    return seconds;
 }
 
 struct Timing {
@@ -225,8 +247,10 @@ Timing OpenSeries(Series& series, int threads) {
         pending = true;
         wake.notify_one();
     });
-    if (!doc->OnOpenDocument(series.paths.front()))
+    if (!doc->OnOpenDocument(series.paths.front())) {
+        Fail(series.name + ": the series does not open");
         return timing;
+    }
     timing.first = Seconds(Clock::now() - start);
     while (doc->IsLoading()) {
         std::unique_lock lock(mutex);
@@ -241,8 +265,8 @@ Timing OpenSeries(Series& series, int threads) {
     timing.faults = PageFaults() - faultsStart;
     timing.peakKb = std::max(timing.peakKb, ResidentKb() - baseline);
     if (doc->GetImageCount() != static_cast<int>(series.paths.size()) || !ui.Messages().empty())
-        std::fprintf(stderr, "%s: %d images of %zu, %zu messages\n", series.name.c_str(),
-                     doc->GetImageCount(), series.paths.size(), ui.Messages().size());
+        Fail(series.name + ": " + std::to_string(doc->GetImageCount()) + " images of " +
+             std::to_string(series.paths.size()) + ", " + std::to_string(ui.Messages().size()) + " messages");
     return timing;
 }
 
@@ -252,13 +276,17 @@ double ToolTime(const Series& series, const fs::path& scratch, const std::string
     for (std::size_t i = 0; i < series.paths.size(); ++i) {
         const std::string out = (scratch / ("tool" + std::to_string(i))).string();
         if (tool == "dcmdjpeg") {
-            if (!Run("dcmdjpeg '" + series.paths[i] + "' '" + out + "'"))
+            if (!Run("dcmdjpeg '" + series.paths[i] + "' '" + out + "'")) {
+                Fail("dcmdjpeg failed on " + series.paths[i]);
                 return -1;
+            }
         } else {
             // OpenJPEG decodes codestreams: the fragment is cut out beforehand, untimed
             // bytes aside, so only the process and its decoding count.
-            if (!Run("opj_decompress -i '" + out + ".j2k' -o '" + out + ".pgm'"))
+            if (!Run("opj_decompress -i '" + out + ".j2k' -o '" + out + ".pgm'")) {
+                Fail("opj_decompress failed on " + out + ".j2k");
                 return -1;
+            }
         }
     }
     return Seconds(Clock::now() - start);
@@ -315,6 +343,9 @@ int main(int argc, char** argv) {
                         series.name.c_str());
             continue;
         }
+        // Memory first, while the process has held no series yet: later rounds reuse what
+        // earlier ones freed and would hide it.
+        const Timing first = OpenSeries(series, cores);
         const double bare = Median(rounds, [&] { return BareDecode(series); });
         Timing one;
         const double oneWhole = Median(rounds, [&] { return (one = OpenSeries(series, 1)).whole; });
@@ -323,23 +354,33 @@ int main(int argc, char** argv) {
         if (syntax == "j2k")
             PrepareCodestreams(series, folder);
         const double tool = ToolTime(series, folder, syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress");
+        const double oneRatio = oneWhole / bare;
+        const double speedUp = bare / manyWhole;
+        const double peakMb = static_cast<double>(first.peakKb) / 1024.0;
+        const double limitMb = 1.5 * decodedMb + 50;
         std::printf("%s\n", series.name.c_str());
         std::printf("  bare decode, 1 thread         %7.3f s\n", bare);
         std::printf(
-            "  document, 1 loader thread     %7.3f s  %.2fx bare (target <= 1.2x); first image %.3f s; "
+            "  document, 1 loader thread     %7.3f s  %.2fx bare (target <= 1.2x: %s); first image %.3f s; "
             "processor %.3f s, %ld page faults\n",
-            oneWhole, oneWhole / bare, one.first, one.cpu, one.faults);
-        std::printf(
-            "  document, %d loader threads    %7.3f s  %.2fx faster than bare (target >= 1.6x on 2 cores); "
-            "first image %.3f s; processor %.3f s, %ld page faults\n",
-            cores, manyWhole, bare / manyWhole, many.first, many.cpu, many.faults);
-        std::printf("  %-15s (processes)     %7.3f s\n", syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress",
-                    tool);
-        const double peakMb = static_cast<double>(std::max(one.peakKb, many.peakKb)) / 1024.0;
-        std::printf("  peak memory of the series     %7.1f MB  (limit 1.5 x %.1f + 50 = %.1f MB)\n", peakMb,
-                    decodedMb, 1.5 * decodedMb + 50);
+            oneWhole, oneRatio, Verdict(oneRatio <= 1.2), one.first, one.cpu, one.faults);
+        if (cores >= 2)
+            std::printf(
+                "  document, %d loader threads    %7.3f s  %.2fx faster than bare (target >= 1.6x on 2 "
+                "cores: %s); first image %.3f s; processor %.3f s, %ld page faults\n",
+                cores, manyWhole, speedUp, Verdict(speedUp >= 1.6), many.first, many.cpu, many.faults);
+        else
+            std::printf(
+                "  document, 1 core              %7.3f s  (no second core: the two-core target is not "
+                "measured)\n",
+                manyWhole);
+        std::printf("  %-15s (processes)     %7.3f s  (for the record)\n",
+                    syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress", tool);
+        std::printf("  memory of the series          %7.1f MB  (the first open, resident growth at its peak; "
+                    "limit 1.5 x %.1f + 50 = %.1f MB: %s)\n",
+                    peakMb, decodedMb, limitMb, Verdict(peakMb > 0 && peakMb <= limitMb));
     }
     std::error_code error;
     fs::remove_all(root, error);
-    return 0;
+    return g_failed ? 1 : 0;
 }
