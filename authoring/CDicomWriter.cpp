@@ -302,7 +302,8 @@ std::vector<std::uint8_t> WriteDicomFile(const CDataSetBuilder& dataSet, Syntax 
 void SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    out.close(); // the last bytes reach the file only here: a full disc may show only now
+    if (out.fail())
         throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -145,7 +145,8 @@ void WriteProtectedIndex(const std::filesystem::path& medium, const MediumIndex&
     const auto path = medium / "VIEWER" / "PIXRA.XML";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
+    out.close();
+    if (out.fail())
         throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -9,6 +9,7 @@
 #include "tests/catalogue/DicomDirWriter.h"
 #include "tests/catalogue/ReferenceSafer.h"
 #include "tests/catalogue/TestMedium.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ struct Run {
     std::string out;
 };
 
-// Runs the tool with its standard error joined to standard output.
-Run RunTool(const std::string& arguments) {
+// Runs the tool with its standard error joined to standard output, or with standard
+// output sent to `output` when one is given.
+Run RunTool(const std::string& arguments, const std::string& output = {}) {
     Run run;
-    const std::string command = std::string(PIXRA_MEDIA_TOOL) + " " + arguments + " 2>&1";
+    const std::string command =
+        std::string(PIXRA_MEDIA_TOOL) + " " + arguments + " 2>&1" + (output.empty() ? "" : " >" + output);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -203,6 +206,50 @@ TEST(MediaTool, BuildTakesTheImagesOfADicomDirOrAProtectedMedium) {
     const auto listed = RunTool("list " + (folder.Path() / "again").string());
     EXPECT_NE(listed.out.find("protected medium: "), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("    T1 axial (2 images)\n"), std::string::npos) << listed.out;
+}
+
+// Every command whose output cannot be written, to standard output (/dev/full) or to
+// files (a folder that cannot be made, a full disc), says so and exits 1.
+TEST(MediaTool, OutputThatCannotBeWrittenGivesAMessageAndExitOne) {
+    const cataloguetest::TempFolder folder;
+    const cataloguetest::EnvironmentVariable key("PIXRA_MEDIA_KEY", std::nullopt);
+    const auto medium = folder.Path() / "medium";
+    for (const auto& image : kMediumImages)
+        cataloguetest::WriteImageFile(medium / image.file, image);
+    const auto built = folder.Path() / "built";
+    const auto plain = folder.Path() / "plain.xml";
+    cataloguetest::WriteBytes(plain, Bytes(std::string(20000, 'x')));
+    const std::string noSpace = "pixra-media: cannot write the output: No space left on device";
+
+    struct Case {
+        std::string arguments;
+        std::string output;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"build --out " + built.string() + " " + medium.string(), "/dev/full", noSpace},
+        {"decode " + (built / "VIEWER" / "PIXRA.XML").string(), "/dev/full", noSpace},
+        {"list " + medium.string(), "/dev/full", noSpace},
+        {"list " + built.string(), "/dev/full", noSpace},
+        {"build --out /dev/null/medium " + medium.string(), "", "cannot make /dev/null/medium"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunTool(c.arguments, c.output);
+        EXPECT_EQ(run.status, 1) << c.arguments << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << "\n" << run.out;
+    }
+    // The medium whose summary could not be printed is whole.
+    const auto decoded = RunTool("decode " + (built / "VIEWER" / "PIXRA.XML").string());
+    EXPECT_EQ(decoded.status, 0);
+    EXPECT_NE(decoded.out.find("DOE^JANE"), std::string::npos);
+
+    // A full disc: files of this process and its children stop at 4 KB.
+    const testsupport::CFileSizeLimit limit(4096);
+    const auto encoded = RunTool("encode " + plain.string() + " " + (folder.Path() / "big.xml").string());
+    EXPECT_EQ(encoded.status, 1);
+    EXPECT_NE(encoded.out.find("pixra-media: cannot write " + (folder.Path() / "big.xml").string()),
+              std::string::npos)
+        << encoded.out;
 }
 
 } // namespace

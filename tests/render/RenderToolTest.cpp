@@ -1,10 +1,12 @@
 // pixra-render run as a program on fixture files in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,7 @@ TEST_F(RenderTool, AFileWithoutPixelsGivesTheToolkitsMessage) {
 TEST_F(RenderTool, BadCommandLinesGiveTheUsageAndExitTwo) {
     const std::string in = m_image.string();
     const std::string out = Out("cell.png").string();
+    const std::string folder = Out("pictures").string();
     const std::vector<std::vector<std::string>> lines{
         {},
         {in},
@@ -159,6 +162,15 @@ TEST_F(RenderTool, BadCommandLinesGiveTheUsageAndExitTwo) {
         {in, out, "--colour", "red"},
         {in, out, "--mode"},
         {in, out, "extra"},
+        // The batch form's options, and the one-file form given them without --out.
+        {in, "--out"},
+        {in, "--out="},
+        {"--out", folder},
+        {in, "--out", folder, "--format", "gif"},
+        {in, "--out", folder, "--all-frames=yes"},
+        {in, "--out", folder, "--all-frames", "--frame", "2"},
+        {in, out, "--format", "png"},
+        {in, out, "--all-frames"},
     };
     for (const auto& line : lines) {
         const RunResult result = RunTool(line);
@@ -169,6 +181,7 @@ TEST_F(RenderTool, BadCommandLinesGiveTheUsageAndExitTwo) {
         EXPECT_NE(result.errors.find("usage: pixra-render"), std::string::npos) << shown;
     }
     EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 } // namespace
@@ -240,6 +253,140 @@ TEST_F(RenderTool, RendersTheFrameAsked) {
     const RunResult beyond = RunTool({frames.string(), Out("none.png").string(), "--frame", "3"});
     EXPECT_EQ(beyond.exitCode, 1);
     EXPECT_NE(beyond.errors.find("not 3"), std::string::npos) << beyond.errors;
+}
+
+} // namespace
+
+namespace {
+
+// The files under a folder, by their relative names.
+std::set<std::string> FilesUnder(const fs::path& folder) {
+    std::set<std::string> names;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                names.insert(entry.path().lexically_relative(folder).generic_string());
+    return names;
+}
+
+// The reason the tool gives for `input` on standard error: the rest of the line that
+// starts with "INPUT: " (the one-file form) or "  INPUT: " (the batch form's list).
+std::string ReasonFor(const std::string& errors, const fs::path& input) {
+    const std::string head = input.string() + ": ";
+    for (std::size_t at = errors.find(head); at != std::string::npos; at = errors.find(head, at + 1)) {
+        if (at != 0 && errors[at - 1] != '\n' && errors.compare(at - 2, 2, "  ") != 0)
+            continue;
+        const std::size_t start = at + head.size();
+        return errors.substr(start, errors.find('\n', start) - start);
+    }
+    return {};
+}
+
+// The batch form over a folder (nested folders, a file that is no DICOM file, a cut-off
+// file, two files whose pictures would share a name) and a file named on its own, into a
+// folder inside the input folder.
+TEST_F(RenderTool, BatchDrawsEveryFileUnderItsRelativeNameAndListsTheFailures) {
+    const auto imageBytes =
+        rendertest::FileBytes(authoring::MakeImageDataSet(rendertest::MarkerImage(64, 48, {10, 5})));
+    const fs::path in = m_folder.Path() / "in";
+    m_folder.Write("in/a", imageBytes);
+    const fs::path clash = m_folder.Write("in/a.dcm", imageBytes); // its picture would be a.png too
+    m_folder.Write("in/sub/deeper/1.2.840.5", rendertest::FileBytes(authoring::MakeImageDataSet(
+                                                  rendertest::MarkerImage(40, 40, {3, 3}))));
+    const std::string note = "not an image at all";
+    const fs::path notes =
+        m_folder.Write("in/notes.txt", {reinterpret_cast<const std::uint8_t*>(note.data()), note.size()});
+    const fs::path cut = m_folder.Write("in/cut.dcm", {imageBytes.data(), imageBytes.size() / 2});
+    const fs::path out = in / "pictures";
+
+    for (int run = 1; run <= 2; ++run) { // the second run must not read the first one's pictures
+        const RunResult result = RunTool({in.string(), m_image.string(), "--out", out.string()});
+        EXPECT_EQ(result.exitCode, 1) << result.errors;
+        EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"a.png", "image.png", "sub/deeper/1.2.840.5.png"}));
+        EXPECT_NE(result.errors.find("1 of 5 "), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("5 of 5 "), std::string::npos) << result.errors;
+        const std::size_t list = result.errors.find("pixra-render: 3 of 6 file(s) failed:\n");
+        ASSERT_NE(list, std::string::npos) << result.errors;
+        const std::string listed = result.errors.substr(list);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 4) << listed;
+        EXPECT_NE(ReasonFor(listed, clash).find("would take the name of the picture of"), std::string::npos)
+            << listed;
+        // The toolkit's message, as the one-file form gives it.
+        for (const fs::path& bad : {notes, cut}) {
+            const std::string alone =
+                ReasonFor(RunTool({bad.string(), Out("alone.png").string()}).errors, bad);
+            EXPECT_FALSE(alone.empty()) << bad;
+            EXPECT_EQ(ReasonFor(listed, bad), alone) << listed;
+        }
+    }
+    // The batch form draws what the one-file form draws.
+    ASSERT_EQ(RunTool({m_image.string(), Out("alone.png").string()}).exitCode, 0);
+    const QImage alone(QString::fromStdString(Out("alone.png").string()));
+    const QImage batch(QString::fromStdString((out / "image.png").string()));
+    ASSERT_FALSE(alone.isNull());
+    EXPECT_EQ(batch.convertToFormat(QImage::Format_RGB32), alone.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(RenderTool, BatchWritesTheFormatAskedAndExitsZeroWhenAllIsDrawn) {
+    const std::vector<std::pair<std::string, QByteArray>> formats{
+        {"", "png"}, {"png", "png"}, {"jpg", "jpeg"}, {"bmp", "bmp"}};
+    for (const auto& [format, written] : formats) {
+        const fs::path out = Out("out-" + format);
+        std::vector<std::string> args{m_image.string(), "--out=" + out.string(), "--size", "100x80"};
+        if (!format.empty())
+            args.insert(args.end(), {"--format", format});
+        const RunResult result = RunTool(args);
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_NE(result.errors.find("1 of 1 "), std::string::npos) << result.errors;
+        const std::string name = "image." + (format.empty() ? std::string("png") : format);
+        EXPECT_EQ(FilesUnder(out), std::set<std::string>{name}) << format;
+        QImageReader reader(QString::fromStdString((out / name).string()));
+        EXPECT_EQ(reader.format(), written);
+        EXPECT_EQ(reader.read().size(), QSize(100, 80));
+    }
+}
+
+// --all-frames gives every frame of a file of several frames a numbered picture (padded
+// to the width of the frame count); a file of one frame keeps its plain name. --frame
+// picks one frame of every file, under the plain names.
+TEST_F(RenderTool, BatchFramesAreNumberedWithAllFramesAndPickedWithFrame) {
+    const auto framesFile = [&](const std::string& name, int frames) {
+        authoring::ImageParams params;
+        params.rows = params.columns = 8;
+        params.windowCenter = 2048;
+        params.windowWidth = 4096;
+        for (int f = 0; f < frames; ++f) // even frames black, odd frames white
+            params.pixels.insert(params.pixels.end(), 64, f % 2 == 0 ? 0 : 4000);
+        return m_folder.Write("frames/" + name,
+                              rendertest::FileBytes(authoring::MakeImageDataSet(params).Text(
+                                  0x00280008, "IS", std::to_string(frames))));
+    };
+    framesFile("three.dcm", 3);
+    framesFile("twelve.dcm", 12);
+    const fs::path one = framesFile("one.dcm", 1);
+    const fs::path in = m_folder.Path() / "frames";
+    const auto centreGrey = [](const fs::path& picture) {
+        const QImage image(QString::fromStdString(picture.string()));
+        EXPECT_FALSE(image.isNull()) << picture;
+        return image.isNull() ? -1 : qGray(image.pixel(image.width() / 2, image.height() / 2));
+    };
+
+    const RunResult all = RunTool({in.string(), "--out", Out("all").string(), "--all-frames", "--mode", "0"});
+    EXPECT_EQ(all.exitCode, 0) << all.errors;
+    std::set<std::string> expected{"one.png", "three-1.png", "three-2.png", "three-3.png"};
+    for (int f = 1; f <= 12; ++f)
+        expected.insert((f < 10 ? "twelve-0" : "twelve-") + std::to_string(f) + ".png");
+    EXPECT_EQ(FilesUnder(Out("all")), expected);
+    EXPECT_EQ(centreGrey(Out("all") / "three-1.png"), 0);
+    EXPECT_GT(centreGrey(Out("all") / "three-2.png"), 240);
+    EXPECT_GT(centreGrey(Out("all") / "twelve-12.png"), 240);
+
+    const RunResult second =
+        RunTool({in.string(), "--out", Out("second").string(), "--frame", "2", "--mode", "0"});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(FilesUnder(Out("second")), (std::set<std::string>{"three.png", "twelve.png"}));
+    EXPECT_GT(centreGrey(Out("second") / "three.png"), 240);
+    EXPECT_EQ(ReasonFor(second.errors, one), "has 1 frame(s), not 2") << second.errors;
 }
 
 } // namespace

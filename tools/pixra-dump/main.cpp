@@ -1,6 +1,7 @@
 // pixra-dump FILE...: reads each file with the toolkit and prints every element,
 // then the scanner's private attributes. Exit 0 when every file was read whole,
-// 1 when a read failed part-way, 2 when a file cannot be opened or is not a DICOM file.
+// 1 when a read failed part-way, 2 when a file cannot be opened or is not a DICOM file,
+// 3 when the output cannot be written (the files after that one are not read).
 
 #include <algorithm>
 #include <cstdio>
@@ -11,9 +12,12 @@
 #include "dcm/image.h"
 #include "dcm/stream.h"
 #include "dcm/tags.h"
+#include "tools/StandardOutput.h"
 #include "tools/pixra-dump/DumpPrinter.h"
 
 namespace {
+
+constexpr int kOutputFailed = 3;
 
 int DumpFile(const std::filesystem::path& path, const dcm::CDicomDictionary& dictionary, bool banner) {
     if (banner)
@@ -34,7 +38,8 @@ int DumpFile(const std::filesystem::path& path, const dcm::CDicomDictionary& dic
     dump::PrintDataSet(std::cout, image, dictionary);
     dump::PrintPrivateAttributes(std::cout, image);
     dump::PrintEncapsulatedPixelData(std::cout, image);
-    std::cout.flush();
+    if (!StandardOutputWritten("pixra-dump"))
+        return kOutputFailed;
     if (!complete) {
         std::cerr << "error: " << failure << '\n';
         return 1;
@@ -55,7 +60,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     int status = 0;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc && status != kOutputFailed; ++i)
         status = std::max(status, DumpFile(argv[i], dictionary, argc > 2));
+    // The banner of a file that cannot be opened is written only here.
+    if (status != kOutputFailed && !StandardOutputWritten("pixra-dump"))
+        return kOutputFailed;
     return status;
 }

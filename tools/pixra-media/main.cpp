@@ -1,12 +1,16 @@
 // pixra-media: makes protected media. Keys come from the settings in the environment
 // (PIXRA_MEDIA_KEY, PIXRA_ACCESS_TOKEN) or are the built-in defaults; none is ever printed.
+// Every command exits 1 when its output (a file, a medium or standard output) cannot be
+// written whole.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "catalogue/messages.h"
 #include "dicomweb/CQtArchiveHttp.h"
 #include "resources/ResourceTable.h"
+#include "tools/StandardOutput.h"
 
 #include <QtCore/QCoreApplication>
 #include <unistd.h>
@@ -53,10 +58,12 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return !in.bad();
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// Closing is checked too: the last of the bytes reach the file only then.
+bool WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    out.close();
+    return !out.fail();
 }
 
 int Encode(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
@@ -111,7 +118,7 @@ int Decode(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
         return 1;
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0; // main checks that standard output took the text
 }
 
 // Shows where a long run is, at most about once a second, on standard error; a run
@@ -160,11 +167,11 @@ bool SplitOut(const std::vector<std::string_view>& args, std::filesystem::path& 
 // Every medium carries the user manual beside the program and the index.
 bool WriteManual(const std::filesystem::path& medium) {
     const auto manual = pixra::CResourceTable::Builtin().Find("MANUAL", 1);
-    if (!manual)
+    if (!manual) {
+        std::fprintf(stderr, "pixra-media: the built-in manual is missing\n");
         return false;
-    std::ofstream out(medium / "VIEWER" / "MANUAL.MD", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(manual->data()), static_cast<std::streamsize>(manual->size()));
-    if (!out) {
+    }
+    if (!WriteFile(medium / "VIEWER" / "MANUAL.MD", *manual)) {
         std::fprintf(stderr, "pixra-media: cannot write %s\n", (medium / "VIEWER" / "MANUAL.MD").c_str());
         return false;
     }
@@ -321,14 +328,7 @@ int Demo(const std::vector<std::string_view>& args, const CMediaKeys& keys) {
     return Report(summary, out);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2)
-        return Usage();
-    const std::string_view command = argv[1];
-    const std::vector<std::string_view> args(argv + 2, argv + argc);
-
+int RunCommand(std::string_view command, const std::vector<std::string_view>& args) {
     CMediaKeys keys;
     std::string error;
     if (!ResolveMediaKeys(keys, error)) {
@@ -346,4 +346,15 @@ int main(int argc, char** argv) {
     if (command == "demo")
         return Demo(args, keys);
     return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    const int status = RunCommand(argv[1], std::vector<std::string_view>(argv + 2, argv + argc));
+    if (!StandardOutputWritten("pixra-media") && status == 0)
+        return 1;
+    return status;
 }

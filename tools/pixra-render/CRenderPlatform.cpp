@@ -42,6 +42,11 @@ public:
     CRenderIntegration& operator=(const CRenderIntegration&) = delete;
 
     QPlatformFontDatabase* fontDatabase() const override { return &m_fonts; }
+    // Pixmaps here are images in memory (the raster kind), which any thread may make and
+    // draw: the batch form draws the overlay's halos on its threads.
+    bool hasCapability(Capability capability) const override {
+        return capability == ThreadedPixmaps || QPlatformIntegration::hasCapability(capability);
+    }
     // The program paints into images only; it never shows a window.
     QPlatformWindow* createPlatformWindow(QWindow*) const override { return nullptr; }
     QPlatformBackingStore* createPlatformBackingStore(QWindow*) const override { return nullptr; }

@@ -11,6 +11,7 @@
 const char* const kRenderUsage =
     "usage: pixra-render FILE OUT.(png|jpg|bmp) [--size WxH] [--window C,W] [--orientation N]\n"
     "                    [--zoom F] [--mode 0|1|2] [--cap N] [--frame N]\n"
+    "       pixra-render FILE|DIR... --out DIR [--format png|jpg|bmp] [--all-frames] [options]\n"
     "  --size WxH        cell size in pixels (default 512x512, at most 8192 a side)\n"
     "  --window C,W      window centre and width\n"
     "  --orientation N   0 as stored, 1 90 right, 2 180, 3 90 left, 4 mirrored, 5 transposed,\n"
@@ -18,7 +19,14 @@ const char* const kRenderUsage =
     "  --zoom F          zoom by F after fitting the image to the cell\n"
     "  --mode M          overlay: 0 none, 1 richest layout that fits (default), 2 capped\n"
     "  --cap N           highest layout level in mode 2 (default 2)\n"
-    "  --frame N         the frame of a multi-frame file, from 1 (default 1)\n";
+    "  --frame N         the frame of a multi-frame file, from 1 (default 1)\n"
+    "With --out, every file named and every file in the folders named (and their subfolders)\n"
+    "is drawn into DIR under its name relative to the folder named (a file named: its own\n"
+    "name), a .dcm or .dicom ending replaced by the format's, any other name extended by it:\n"
+    "  --out DIR         the output folder, made when missing\n"
+    "  --format F        png (default), jpg or bmp\n"
+    "  --all-frames      every frame; a file of several frames gives NAME-N.png for frame N,\n"
+    "                    N padded with zeros to the width of the frame count\n";
 
 namespace {
 
@@ -90,6 +98,23 @@ bool SetOption(CRenderOptions& options, std::string_view name, std::string_view 
             return false;
         }
         options.cap = *cap;
+    } else if (name == "--out") {
+        if (value.empty()) {
+            error = "--out wants a folder";
+            return false;
+        }
+        options.outFolder = QFile::decodeName(QByteArray(value.data(), qsizetype(value.size())));
+    } else if (name == "--format") {
+        if (value == "png")
+            options.format = PictureFormat::Png;
+        else if (value == "jpg")
+            options.format = PictureFormat::Jpeg;
+        else if (value == "bmp")
+            options.format = PictureFormat::Bmp;
+        else {
+            error = "--format wants png, jpg or bmp";
+            return false;
+        }
     } else if (name == "--frame") {
         auto frame = Number<int>(value);
         if (!frame || *frame < 1) {
@@ -104,14 +129,23 @@ bool SetOption(CRenderOptions& options, std::string_view name, std::string_view 
     return true;
 }
 
+QString FromArgument(std::string_view text) {
+    return QFile::decodeName(QByteArray(text.data(), qsizetype(text.size())));
+}
+
 } // namespace
 
 std::optional<CRenderOptions> ParseRenderOptions(std::span<const char* const> args, std::string& error) {
     CRenderOptions options;
     std::vector<std::string_view> positional;
+    std::vector<std::string_view> batchOnly; // the options that make sense with --out only
+    bool frameGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg.size() > 2 && arg.starts_with("--")) {
+        if (arg == "--all-frames") {
+            options.allFrames = true;
+            batchOnly.push_back(arg);
+        } else if (arg.size() > 2 && arg.starts_with("--")) {
             std::string_view name = arg;
             std::string_view value;
             if (const auto equals = arg.find('='); equals != std::string_view::npos) {
@@ -123,18 +157,42 @@ std::optional<CRenderOptions> ParseRenderOptions(std::span<const char* const> ar
                 error = std::string(arg) + " wants a value";
                 return std::nullopt;
             }
+            if (name == "--all-frames") {
+                error = "--all-frames takes no value";
+                return std::nullopt;
+            }
             if (!SetOption(options, name, value, error))
                 return std::nullopt;
+            if (name == "--format")
+                batchOnly.push_back(name);
+            frameGiven = frameGiven || name == "--frame";
         } else {
             positional.push_back(arg);
         }
+    }
+    if (options.IsBatch()) {
+        if (positional.empty()) {
+            error = "--out wants at least one input file or folder";
+            return std::nullopt;
+        }
+        if (options.allFrames && frameGiven) {
+            error = "--frame and --all-frames exclude each other";
+            return std::nullopt;
+        }
+        for (const auto input : positional)
+            options.inputs.push_back(FromArgument(input));
+        return options;
+    }
+    if (!batchOnly.empty()) {
+        error = std::string(batchOnly.front()) + " goes with --out";
+        return std::nullopt;
     }
     if (positional.size() != 2) {
         error = "wants one input file and one output file";
         return std::nullopt;
     }
-    options.input = QFile::decodeName(QByteArray(positional[0].data(), qsizetype(positional[0].size())));
-    options.output = QFile::decodeName(QByteArray(positional[1].data(), qsizetype(positional[1].size())));
+    options.input = FromArgument(positional[0]);
+    options.output = FromArgument(positional[1]);
     const auto format = PictureFormatFor(options.output);
     if (!format) {
         error = "the output file must end in .png, .jpg or .bmp";

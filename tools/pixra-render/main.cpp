@@ -3,6 +3,8 @@
 // output's extension. Exit 0 when written, 1 when a font face or the layout is
 // missing, the image cannot be read or the picture cannot be written (nothing is written then), 2 on a bad
 // command line.
+// pixra-render FILE|DIR... --out DIR [options]: the same for many files in one process
+// (BatchRender.h); exit 1 when any of them failed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,15 +17,11 @@
 #include <QtPlugin>
 
 #include "dcm/CDicomDictionary.h"
-#include "dcm/CDicomException.h"
 #include "dcm/CDicomImage.h"
-#include "display/CCollectedMessages.h"
-#include "display/CImageState.h"
-#include "display/overlay/CLayoutEngine.h"
 #include "display/overlay/OverlayFonts.h"
-#include "display/render/CCellLayoutHost.h"
-#include "display/render/CCellRenderer.h"
 #include "display/render/PictureFile.h"
+#include "tools/pixra-render/BatchRender.h"
+#include "tools/pixra-render/CCellDrawer.h"
 #include "tools/pixra-render/CRenderPlatform.h"
 #include "tools/pixra-render/LargePages.h"
 #include "tools/pixra-render/RenderOptions.h"
@@ -36,71 +34,35 @@ void PrintError(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-// Window, fit, orientation and zoom, in the order the view applies them.
-void ApplyOptions(CImageState& state, const CRenderOptions& options) {
-    if (options.window)
-        (void)state.SetWindow(options.window->centre, options.window->width, state.lut().inverted());
-    state.FitToCell(options.width, options.height);
-    if (options.orientation)
-        state.ApplyOrientation(*options.orientation, true);
-    if (options.zoom)
-        state.ZoomBy(*options.zoom, options.width, options.height);
-}
-
 int Render(const CRenderOptions& options) {
     const dcm::CDicomDictionary& dictionary = dcm::BuiltinDictionary();
     if (dictionary.GetCount() == 0) {
         PrintError(QStringLiteral("Error: cannot open dicom dictionary."));
         return 1;
     }
+    if (options.IsBatch())
+        return RenderBatch(options);
     const QString input = options.input;
     dcm::CDicomImage image;
     std::string failure;
-    if (!image.LoadFile(QFile::encodeName(input).toStdString(), dictionary, &failure)) {
-        // The toolkit has no message for a file it cannot open at all.
-        PrintError(input + QStringLiteral(": ") +
-                   (failure.empty() ? QStringLiteral("cannot open") : QString::fromStdString(failure)));
+    if (!LoadImageFile(input, image, failure)) {
+        PrintError(input + QStringLiteral(": ") + QString::fromStdString(failure));
         return 1;
     }
-
     if (options.frame > image.GetNumberOfFrames()) {
         PrintError(
             input +
             QStringLiteral(": has %1 frame(s), not %2").arg(image.GetNumberOfFrames()).arg(options.frame));
         return 1;
     }
-    CCollectedMessages ui;
-    CubicWeightCache weights;
-    std::unique_ptr<CImageState> state;
-    try {
-        state = std::make_unique<CImageState>(image, ui, weights, options.frame - 1);
-    } catch (const dcm::CDicomException& e) {
-        PrintError(input + QStringLiteral(": ") + QString::fromStdString(e.Message()));
+    CCellDrawer drawer(options);
+    const auto picture = drawer.Draw(image, options.frame, failure);
+    if (!picture) {
+        PrintError(input + QStringLiteral(": ") + QString::fromStdString(failure));
         return 1;
     }
-    if (!ui.Messages().empty()) { // the pixel data could not be read whole
-        PrintError(input + QStringLiteral(": ") + QString::fromStdString(ui.Messages().front().text));
-        return 1;
-    }
-    ApplyOptions(*state, options);
-
-    // The overlay as a cell of the viewer has it: the view's font, the built-in
-    // layouts, the mode and cap, the level chosen for this image in this cell.
-    const QFont hostFont = OverlayFont("Verdana", 13);
-    CCellLayoutHost host;
-    host.SetImageState(state.get());
-    host.SetClientRect(QRect(0, 0, options.width, options.height));
-    host.SetFont(hostFont);
-    CLayoutEngine overlay(host, BuiltinLayoutText());
-    overlay.LoadLayouts();
-    overlay.SetOverlayMode(options.mode, options.cap.value_or(options.mode == 2 ? 2 : -1));
-
-    CCellRenderer renderer;
-    renderer.SetFont(hostFont);
-    renderer.SetOverlay(&overlay);
-    const QImage picture = renderer.RenderCell(state.get(), QSize(options.width, options.height));
     QString error;
-    if (!WritePicture(picture, options.output, options.format, &error)) {
+    if (!WritePicture(*picture, options.output, options.format, &error)) {
         PrintError(error);
         return 1;
     }
