@@ -8,6 +8,7 @@
 //   - whole series: until every image is built, with an empty cache (ratio to curl);
 //   - from the cache: the same series opened again (the archive is not asked);
 //   - from files: the cached files opened as a series from a disc would be, for reference.
+// Each target is said to be met or missed; a missed one, or a failed run, exits 1.
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
@@ -142,8 +143,10 @@ int main(int argc, char** argv) {
         }
         const auto cachedFiles =
             cache.CachedSeries(cache.SeriesFolder(archive.BaseUrl(), kStudyUid, kSeriesUid));
-        if (!cachedFiles)
+        if (!cachedFiles) {
+            std::fprintf(stderr, "bench_archive: the cache does not list the series\n");
             return 1;
+        }
         for (const auto& path : *cachedFiles)
             paths.push_back(path.string());
         {
@@ -158,12 +161,22 @@ int main(int argc, char** argv) {
         }
     }
     const double base = Median(curl);
+    const double firstImage = Median(first);
+    const double wholeRatio = Median(whole) / base;
+    const double cacheRatio = Median(cached) / Median(files);
+    bool missed = false;
+    const auto verdict = [&](bool met) {
+        missed = missed || !met;
+        return met ? "met" : "missed";
+    };
     std::printf("%d images of %d x %d, median of %d rounds\n", images, kSize, kSize, rounds);
     std::printf("  %-34s %8.3f s\n", "curl of the series into a file", base);
-    std::printf("  %-34s %8.3f s\n", "first image (empty cache)", Median(first));
-    std::printf("  %-34s %8.3f s  %.2f x curl\n", "whole series (empty cache)", Median(whole),
-                Median(whole) / base);
-    std::printf("  %-34s %8.3f s\n", "again from the cache", Median(cached));
+    std::printf("  %-34s %8.3f s  (target <= 0.5 s: %s)\n", "first image (empty cache)", firstImage,
+                verdict(firstImage <= 0.5));
+    std::printf("  %-34s %8.3f s  %.2f x curl (target <= 1.5 x: %s)\n", "whole series (empty cache)",
+                Median(whole), wholeRatio, verdict(wholeRatio <= 1.5));
+    std::printf("  %-34s %8.3f s  %.2f x the disc's (target: as fast, <= 1.1 x: %s)\n",
+                "again from the cache", Median(cached), cacheRatio, verdict(cacheRatio <= 1.1));
     std::printf("  %-34s %8.3f s\n", "the cached files as a disc's", Median(files));
-    return 0;
+    return missed ? 1 : 0;
 }
