@@ -37,7 +37,9 @@ void CLayoutEngine::ChooseLevel() {
         m_currentLevel = -1;
         return;
     }
-    m_currentLevel = m_overlayMode == 2 ? m_levelCap : LayoutCount();
+    // A cap above the layouts is no cap: starting from it would try every number down
+    // to the last layout, billions of them for a cap near INT_MAX.
+    m_currentLevel = m_overlayMode == 2 ? std::min(m_levelCap, LayoutCount()) : LayoutCount();
     if (m_currentLevel < 0)
         return;
     // Level 0 is fitted too; when it fails as well its boxes stay placed with its

@@ -1,8 +1,8 @@
 // Every frame decoder, fed arbitrary frames under an arbitrary small image description
 // (see FrameSeed.h): it must answer, never crash or write outside its output.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "dcm/codecs/CFrameDecoder.h"
 
@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t frameSize = info.FrameSize();
     if (frameSize == 0)
         return 0;
-    std::vector<std::uint8_t> out(frameSize);
+    // Exactly the frame's size, so that a write past it is caught, and left unset: most
+    // frames fail within their first bytes, and clearing megabytes for them was most of
+    // a run's time.
+    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(frameSize);
     std::string failure;
-    (void)decoders[data[0] % 4]->Decode({data + 8, size - 8}, info, out, failure);
+    (void)decoders[data[0] % 4]->Decode({data + 8, size - 8}, info, {out.get(), frameSize}, failure);
     return 0;
 }

@@ -1,10 +1,17 @@
 // Fuzzes the overlay layout text: the reader on the raw text, then an engine that
-// loads it, chooses levels for several cells and modes and draws, as a series window
-// would. Any text must neither crash nor hang the engine.
+// loads it, chooses a level for a cell and draws, as a series window would. Any text
+// must neither crash nor hang the engine.
+//
+// A run is kept short so that a campaign tries many texts: the text is cut at kMaxText
+// bytes (room for the sparsest built-in layout, or 64 empty ones), the level is chosen
+// once for one cell size (the input's length picks the mode and the cap), and the
+// picture drawn on lives as long as the process. Small cells and boxes that do not fit
+// are reached through the text itself (percent anchors, font sizes).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +29,10 @@
 
 namespace {
 
+constexpr std::size_t kMaxText = 1024;
+constexpr int kCellWidth = 128;
+constexpr int kCellHeight = 96;
+
 class CFuzzCell final : public CLayoutHost {
 public:
     CFuzzCell() {
@@ -33,15 +44,12 @@ public:
         if (!m_image.LoadBuffer(bytes, dcm::BuiltinDictionary()))
             std::abort();
         m_state = std::make_unique<CImageState>(m_image, m_ui, m_weights);
+        m_state->FitToCell(kCellWidth, kCellHeight);
     }
     const dcm::CDicomImage* GetCurrentDicomImage() const override { return &m_image; }
     const CImageState* GetCurrentImageState() const override { return m_state.get(); }
-    QRect GetLayoutClientRect() const override { return QRect(0, 0, width, height); }
+    QRect GetLayoutClientRect() const override { return QRect(0, 0, kCellWidth, kCellHeight); }
     QFont HostFont() const override { return OverlayFont("Verdana", 13); }
-    CImageState& State() { return *m_state; }
-
-    int width = 256;
-    int height = 256;
 
 private:
     CCollectedMessages m_ui;
@@ -74,14 +82,14 @@ CFuzzCell& Cell() {
 } // namespace
 
 // Font configuration keeps caches for the life of the process (the application above
-// is never destroyed); they are no leak of the engine's.
+// is never destroyed); they are no leak of the engine's. Nothing else is excused.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\n";
+    return "leak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CFuzzCell& cell = Cell();
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxText));
 
     for (const std::string& element : layout::ExtractElements(text, "Box")) {
         (void)layout::NodeName(element);
@@ -91,23 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)layout::ParseNumber(layout::GetAttribute(child, "Space"));
     }
 
+    // Mode 1 (the richest that fits) or mode 2 with a cap of -1 (none set) to 5.
     CLayoutEngine engine(cell, text);
-    QImage image(64, 48, QImage::Format_RGB32);
-    const int cells[][2] = {{256, 256}, {64, 48}, {1, 1}};
-    for (const auto& size : cells) {
-        cell.width = size[0];
-        cell.height = size[1];
-        cell.State().FitToCell(size[0], size[1]);
-        (void)engine.LoadLayouts();
-        engine.ChooseLevel();
-        QPainter painter(&image);
-        painter.setPen(Qt::yellow);
-        engine.DrawOverlay(painter, QRect(0, 0, 64, 48));
-    }
-    engine.SetOverlayMode(2, 2);
-    engine.SetOverlayMode(2, 1000000);
-    engine.SetOverlayMode(1, -1);
+    engine.SetOverlayMode(size % 2 == 0 ? 1 : 2, static_cast<int>(size / 2 % 7) - 1);
+    static QImage image(kCellWidth, kCellHeight, QImage::Format_RGB32);
     QPainter painter(&image);
-    engine.DrawOverlay(painter, QRect(-5, 7, 64, 48));
+    painter.setPen(Qt::yellow);
+    engine.DrawOverlay(painter, QRect(0, 0, kCellWidth, kCellHeight));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzzes the saved display state "Zoom" of an image: the text is parsed, its archive
 // form round-trips, and the geometry built from it is fitted, zoomed, panned, turned,
-// copied and rendered, as a series window would do with it.
+// copied and rendered, as a series window would do with it. The image and the cells are
+// small (the same loops draw large ones, only longer), so that a campaign tries many texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr int kColumns = 64;
-constexpr int kRows = 48;
+constexpr int kColumns = 32;
+constexpr int kRows = 24;
 
 const CImageData& Source() {
     static const CImageData source = [] {
@@ -27,11 +28,22 @@ const CImageData& Source() {
     return source;
 }
 
+// The zoomed viewport is drawn whole, so a two-pixel viewport at the largest zoom makes
+// millions of pixels; the loops are the same at any size, so such a run does everything
+// but draw, and a campaign tries many texts instead of many pixels.
+constexpr double kMaxZoomedPixels = 128.0 * 128.0;
+
 void Render(const CDisplayGeometry& geometry, CubicWeightCache& weights) {
+    const CRect& view = geometry.viewport();
+    const double zoomedWidth = (static_cast<double>(view.right) - view.left) * geometry.zoom();
+    const double zoomedHeight = (static_cast<double>(view.bottom) - view.top) * geometry.zoom();
+    if (zoomedWidth * zoomedHeight > kMaxZoomedPixels)
+        return;
     CImageData zoomed;
     const CPoint offset = ResampleRegion(Source(), zoomed, geometry.viewport(), geometry.zoom(), weights);
     CDisplayBitmap bitmap;
-    BuildBitmap(zoomed, offset, geometry.DisplayRecord(), CLut(4096), {}, bitmap);
+    static const CLut lut(4096);
+    BuildBitmap(zoomed, offset, geometry.DisplayRecord(), lut, {}, bitmap);
 }
 
 } // namespace
@@ -52,15 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CubicWeightCache weights([] { return std::int64_t{1}; });
     CDisplayGeometry geometry(kColumns, kRows, {0.7, 1.3}, text);
-    const int cells[][2] = {{120, 90}, {30, 200}, {7, 3}};
+    const int cells[][2] = {{40, 30}, {10, 66}, {7, 3}};
     for (const auto& cell : cells) {
         geometry.FitToCell(cell[0], cell[1]);
         Render(geometry, weights);
     }
     for (int step = 0; step < 4; ++step) {
-        if (const auto factor = MouseZoomFactor(step % 2 ? -6 : 6, geometry.zoom(), 120, 90))
-            geometry.ZoomBy(*factor, 120, 90);
-        geometry.Pan(step % 2 ? -7 : 9, step - 1, 120, 90);
+        if (const auto factor = MouseZoomFactor(step % 2 ? -6 : 6, geometry.zoom(), 40, 30))
+            geometry.ZoomBy(*factor, 40, 30);
+        geometry.Pan(step % 2 ? -7 : 9, step - 1, 40, 30);
         geometry.ApplyOrientation(step + 1, false);
         Render(geometry, weights);
     }
@@ -72,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Render(other, weights);
     geometry.ResetViewport();
     geometry.ResetOrientation();
-    geometry.FitToCell(512, 400);
+    geometry.FitToCell(96, 75);
     Render(geometry, weights);
     return 0;
 }

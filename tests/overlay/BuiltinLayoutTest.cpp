@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "annotate/LayoutReader.h"
@@ -169,6 +170,15 @@ TEST_F(BuiltinLevels, CappedModeShowsAtMostTheThirdLayout) {
     EXPECT_EQ(m_engine.CurrentLevel(), 2);
     m_engine.SetOverlayMode(1, -1);
     EXPECT_EQ(m_engine.LevelCap(), 2);
+    EXPECT_EQ(m_engine.CurrentLevel(), 5);
+}
+
+TEST_F(BuiltinLevels, CapAboveTheLayoutsActsAsNoCap) {
+    m_cell.Resize(2048, 2048);
+    // Walked down one level at a time, this cap kept the engine busy for minutes.
+    m_engine.SetOverlayMode(2, std::numeric_limits<int>::max());
+    EXPECT_EQ(m_engine.CurrentLevel(), 5);
+    m_engine.SetOverlayMode(2, 6);
     EXPECT_EQ(m_engine.CurrentLevel(), 5);
 }
 
