@@ -224,12 +224,14 @@ TEST_F(OrthancArchive, ASeriesOpensAsItArrivesAndAgainFromTheCacheWithoutTheArch
 struct ToolRun {
     int status = -1;
     std::string out;
+    std::string err;
 };
 
-// pixra-media with its standard error joined to its output.
-ToolRun RunTool(const std::string& arguments) {
+// pixra-media with its output and its standard error apart: Qt may add warnings of its own
+// to the latter.
+ToolRun RunTool(const std::string& arguments, const std::filesystem::path& errFile) {
     ToolRun run;
-    FILE* pipe = ::popen((arguments + " 2>&1 </dev/null").c_str(), "r");
+    FILE* pipe = ::popen((arguments + " 2>'" + errFile.string() + "' </dev/null").c_str(), "r");
     if (!pipe)
         return run;
     char buffer[4096];
@@ -237,6 +239,8 @@ ToolRun RunTool(const std::string& arguments) {
         run.out.append(buffer, got);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto err = ReadBytes(errFile);
+    run.err.assign(err.begin(), err.end());
     return run;
 }
 
@@ -250,24 +254,31 @@ TEST_F(OrthancArchive, TheToolListsAnArchiveAsItListsAFolderOfTheSameFiles) {
         authoring::SaveFile(m_dir.Path() / ("t2-" + std::to_string(i)),
                             Image("DOE^JANE", kStudyA, kSeriesT2, 2, i));
     authoring::SaveFile(m_dir.Path() / "b-1", Image("ROE^RICHARD", kStudyB, kSeriesB, 1, 1));
-    const auto folder = RunTool(std::string(PIXRA_MEDIA_TOOL) + " list " + m_dir.Path().string());
-    ASSERT_EQ(folder.status, 0) << folder.out;
+    const testsupport::CTempDir elsewhere; // not in the listed folder
+    const auto errFile = elsewhere.Path() / "stderr.txt";
+    const auto folder = RunTool(std::string(PIXRA_MEDIA_TOOL) + " list " + m_dir.Path().string(), errFile);
+    ASSERT_EQ(folder.status, 0) << folder.out << folder.err;
 
     const std::string tool =
         std::string("PIXRA_ARCHIVE_TOKEN=") + COrthancServer::kPassword + " " + PIXRA_MEDIA_TOOL;
     const auto archive =
-        RunTool(tool + " list --user " + COrthancServer::kUser + " " + m_server->DicomWebUrl());
-    ASSERT_EQ(archive.status, 0) << archive.out;
+        RunTool(tool + " list --user " + COrthancServer::kUser + " " + m_server->DicomWebUrl(), errFile);
+    ASSERT_EQ(archive.status, 0) << archive.out << archive.err;
     EXPECT_EQ(archive.out.substr(0, archive.out.find('\n')), "archive: " + m_server->DicomWebUrl());
     EXPECT_EQ(archive.out.substr(archive.out.find('\n')), folder.out.substr(folder.out.find('\n')))
         << archive.out;
     EXPECT_EQ(archive.out.find(COrthancServer::kPassword), std::string::npos);
+    EXPECT_EQ(archive.err.find(COrthancServer::kPassword), std::string::npos);
 
     const auto refused = RunTool("PIXRA_ARCHIVE_TOKEN=wrong-pw " + std::string(PIXRA_MEDIA_TOOL) +
-                                 " list --user " + COrthancServer::kUser + " " + m_server->DicomWebUrl());
+                                     " list --user " + COrthancServer::kUser + " " + m_server->DicomWebUrl(),
+                                 errFile);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.out, "archive: " + m_server->DicomWebUrl() +
-                               "\npixra-media: " + catalogue::msg::kArchiveRefusedCredentials + "\n");
+    EXPECT_EQ(refused.out, "archive: " + m_server->DicomWebUrl() + "\n");
+    EXPECT_NE(
+        refused.err.find("pixra-media: " + std::string(catalogue::msg::kArchiveRefusedCredentials) + "\n"),
+        std::string::npos)
+        << refused.err;
 }
 
 TEST_F(OrthancArchive, RealFilesRoundTrip) {
