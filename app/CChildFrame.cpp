@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 
 #include <cmath>
@@ -23,6 +24,18 @@
 #include "display/widgets/CPixraView.h"
 #include "display/widgets/CPropertiesDlg.h"
 #include "display/widgets/PictureExport.h"
+
+namespace {
+
+// One icon for every series window. Left without one, each window's title bar took a new
+// copy of the style's icon, and its scaled pixmap a new entry in the pixmap cache: opening
+// and closing series grew the memory until the cache was full.
+const QIcon& SeriesWindowIcon(const QStyle& style) {
+    static const QIcon icon = style.standardIcon(QStyle::SP_TitleBarMenuButton);
+    return icon;
+}
+
+} // namespace
 
 // The document's link of the command chain: the order commands.
 class CChildFrame::CDocumentCommands final : public CCommandTarget {
@@ -58,6 +71,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CPixraDoc> document, CChildFrameHost& h
     : QMdiSubWindow(parent), m_host(host), m_document(std::move(document)), m_delivery(std::move(delivery)),
       m_documentTarget(std::make_unique<CDocumentCommands>(*m_document)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(SeriesWindowIcon(*style()));
     m_grid = new CGridSplitter(this, 1, 1, CGridSplitter::kBars, 1);
     setWidget(m_grid);
     connect(m_grid, &CGridSplitter::paneDeleted, this, [](QWidget* pane) {

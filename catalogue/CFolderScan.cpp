@@ -1,6 +1,7 @@
 #include "catalogue/CFolderScan.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "catalogue/CMediumFiles.h"
 
@@ -11,21 +12,20 @@ struct Listed {
     std::vector<std::filesystem::path> folders;
 };
 
-// One folder's entries in name order, so that a scan reports the same way every time.
-// Links to folders are not followed (they may loop); links to files are.
-Listed ListFolder(const std::filesystem::path& folder, std::stop_token stop) {
+// One folder's entries in name order, so that a scan reports the same way every time;
+// none when the folder cannot be listed. Links to folders are not followed (they may
+// loop); links to files are.
+std::optional<Listed> ListFolder(const CFileReader& reader, const std::filesystem::path& folder) {
+    const auto entries = reader.List(folder);
+    if (!entries)
+        return std::nullopt;
     Listed listed;
-    std::error_code error;
-    for (std::filesystem::directory_iterator
-             it(folder, std::filesystem::directory_options::skip_permission_denied, error),
-         end;
-         !error && it != end && !stop.stop_requested(); it.increment(error)) {
-        std::error_code ignored;
-        if (it->is_directory(ignored)) {
-            if (!it->is_symlink(ignored))
-                listed.folders.push_back(it->path());
-        } else if (it->is_regular_file(ignored)) {
-            listed.files.push_back(it->path());
+    for (const auto& entry : *entries) {
+        if (entry.isDirectory) {
+            if (!entry.isSymlink)
+                listed.folders.push_back(folder / entry.name);
+        } else if (entry.isRegular) {
+            listed.files.push_back(folder / entry.name);
         }
     }
     // Names of one folder: the plain strings order them as paths would, and much faster.
@@ -53,7 +53,14 @@ CFolderScanResult CFolderScan::Run(std::stop_token stop, const CFolderScanCallba
     while (!folders.empty() && !stop.stop_requested()) {
         const auto folder = std::move(folders.back());
         folders.pop_back();
-        Listed listed = ListFolder(folder, stop);
+        auto listing = ListFolder(reader, folder);
+        if (!listing) {
+            // A folder that cannot be listed (the medium went, a bad sector) is reported;
+            // the scan goes on with the others.
+            result.skipped.push_back({folder.string(), "the folder cannot be read"});
+            continue;
+        }
+        Listed& listed = *listing;
         if (m_options.recursive)
             folders.insert(folders.end(), listed.folders.rbegin(), listed.folders.rend());
         for (const auto& file : listed.files) {

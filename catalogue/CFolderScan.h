@@ -7,6 +7,8 @@
 // its stop token is requested, between files and between the reads of one file, and
 // reports as it goes: the files seen, and each image placed (CCatalogueAddition, whose
 // newSeries tells a series found from one grown). The callbacks run on the scanning thread.
+// A file or folder that cannot be read (a medium taken out meanwhile) is listed among the
+// skipped, with its reason, and the scan goes on.
 
 #include <cstddef>
 #include <filesystem>

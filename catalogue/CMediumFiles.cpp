@@ -18,7 +18,8 @@ std::string Joined(const std::vector<std::string>& components) {
 
 } // namespace
 
-CMediumFiles::CMediumFiles(std::filesystem::path root) : m_root(std::move(root)) {
+CMediumFiles::CMediumFiles(std::filesystem::path root, const CFileReader* reader)
+    : m_root(std::move(root)), m_reader(reader) {
     std::error_code error;
     m_canonicalRoot = std::filesystem::weakly_canonical(m_root, error);
     if (error)
@@ -45,14 +46,10 @@ const CMediumFiles::Listing& CMediumFiles::ListingOf(const std::filesystem::path
     if (!added)
         return at->second;
     Listing& listing = at->second;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        std::error_code ignored;
-        Entry entry{it->path().filename().string(), it->is_directory(ignored), it->is_symlink(ignored),
-                    it->is_regular_file(ignored)};
-        listing[MatchingName(entry.name)].push_back(std::move(entry));
-    }
+    const CFileReader plain;
+    if (auto entries = (m_reader ? *m_reader : plain).List(folder))
+        for (auto& entry : *entries)
+            listing[MatchingName(entry.name)].push_back(std::move(entry));
     for (auto& [name, entries] : listing)
         std::sort(entries.begin(), entries.end(),
                   [](const Entry& a, const Entry& b) { return a.name < b.name; });

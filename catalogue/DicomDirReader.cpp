@@ -312,10 +312,13 @@ std::string DisplayName(const std::vector<std::string>& components) {
 } // namespace
 
 CDicomDirResult ReadDicomDir(const std::filesystem::path& path, const CDicomDirOptions& options) {
-    const auto buffer = dcm::CFileBuffer::FromFile(path);
+    const CFileReader plain;
+    FileReadFailure failure = FileReadFailure::None;
+    const auto buffer = ReadWholeFile(options.reader ? *options.reader : plain, path, &failure);
     if (!buffer) {
         CDicomDirResult result;
-        result.message = Format(catalogue::msg::kDicomDirUnreadable, path.string(), "it cannot be opened");
+        result.message =
+            Format(catalogue::msg::kDicomDirUnreadable, path.string(), DescribeReadFailure(failure));
         result.fallBackToFolderScan = true;
         return result;
     }
@@ -370,12 +373,13 @@ CDicomDirResult ReadDicomDirBytes(std::span<const std::uint8_t> bytes, const std
 
     const std::string charset = RawText(dataSet, kSpecificCharacterSet);
     CCatalogueBuilder builder(options.formatDateTime);
-    CMediumFiles files(root);
+    const CFileReader plain;
+    const CFileReader& reader = options.reader ? *options.reader : plain;
+    CMediumFiles files(root, &reader);
     std::size_t missing = 0;
     // Series records seldom carry a description; the first image of such a series lends
     // its own (one header read per series), so the tree reads as a folder scan's would.
     std::map<long, std::pair<std::string, std::string>> lentDescriptions;
-    const CFileReader reader;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& record = records[i];
         const Context& context = contexts[i];

@@ -8,8 +8,9 @@
 //     take their place by record order, and a loop in the offsets ends its walk;
 //   - a record of one kind under a record of an unexpected kind is placed by its kind;
 //   - names are matched as CMediumFiles matches them; a name that leaves the root is refused;
-//   - files that are missing, or a DICOMDIR that cannot be read whole, are reported with a
-//     message and the advice to scan the folder instead.
+//   - files that are missing, or a DICOMDIR that cannot be read whole (it vanished, shrank
+//     or gave an I/O error while read), are reported with a message and the advice to scan
+//     the folder instead.
 // Time and memory grow with the size of the file: each record is visited once.
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CFileReader.h"
 #include "catalogue/CatalogueEntries.h"
 #include "catalogue/IndexDateTime.h"
 
@@ -37,6 +39,7 @@ struct CDicomDirResult {
 
 struct CDicomDirOptions {
     DateTimeFormatter formatDateTime = FormatDateTimeDefault;
+    const CFileReader* reader = nullptr; // none: the files as they are
 };
 
 // Reads the DICOMDIR at `path`; its folder is the root of the medium.

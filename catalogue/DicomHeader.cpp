@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -13,9 +12,6 @@
 #include "dcm/CDicomTagStream.h"
 #include "dcm/CharacterSets.h"
 #include "dcm/Tag.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -121,31 +117,6 @@ std::string FirstOf(const dcm::CDicomTagStream& dataSet, std::uint32_t tag, std:
 }
 
 } // namespace
-
-std::optional<std::size_t> CFileReader::ReadAt(const std::filesystem::path& path, std::uint64_t offset,
-                                               std::span<std::uint8_t> bytes) const {
-    // Plain descriptors: a scan opens thousands of files for a few kilobytes each.
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return std::nullopt;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ::ssize_t got =
-            ::pread(file, bytes.data() + done, bytes.size() - done, static_cast<::off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got < 0) {
-                ::close(file);
-                return std::nullopt;
-            }
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    ::close(file);
-    return done;
-}
 
 std::unique_ptr<dcm::CDicomTag> CHeaderTagFactory::Create(dcm::DicomTagHeader& header,
                                                           dcm::CDicomTagStream* owner) const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/CFileReader.h"
 #include "dcm/AutomationDate.h"
 #include "dcm/CDicomTagFactory.h"
 
@@ -31,16 +32,6 @@ struct CImageHeader {
     dcm::AutomationDate seriesDateTime{0.0, false};
     std::string sopClassUid, sopInstanceUid;
     std::optional<int> instanceNumber;
-};
-
-// How files are read: the scan and the benchmarks substitute slower or counting readers.
-class CFileReader {
-public:
-    virtual ~CFileReader() = default;
-    // Up to `bytes.size()` bytes from `offset`; how many were read (fewer only at the end
-    // of the file), none when the file cannot be opened or read.
-    virtual std::optional<std::size_t> ReadAt(const std::filesystem::path& path, std::uint64_t offset,
-                                              std::span<std::uint8_t> bytes) const;
 };
 
 // Element classes for catalogue reading: only the elements the catalogue reads (and the

@@ -3,7 +3,6 @@
 #include "display/CPixraDoc.h"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
 
 #include "catalogue/CMediaCatalogue.h"
@@ -38,14 +37,16 @@ bool CPixraDoc::OnOpenDocument(const std::filesystem::path& path, std::unique_pt
     const CWaitCursor wait(m_ui);
     m_shownThisSeries.clear();
     m_unsupportedGraphics = GraphicsReport::None;
+    m_unreadable = {};
     std::unique_ptr<dcm::CDicomImage> opened = std::move(parsed);
     if (!opened) {
-        if (!std::ifstream(path, std::ios::binary)) {
+        // Read as the loader reads, so that the loader can take the image as it is.
+        FileReadFailure failure = FileReadFailure::None;
+        opened = CSeriesLoader::ParseFile(path.string(), {}, m_loaderOptions, &failure);
+        if (failure != FileReadFailure::None) {
             m_ui.ShowMessage(kFailedToOpenMessage, MessageIcon::Error, MessageButtons::Ok);
             return false;
         }
-        // Read as the loader reads, so that the loader can take the image as it is.
-        opened = CSeriesLoader::ParseFile(path.string(), {}, m_loaderOptions);
         if (!opened) {
             ShowNotDicom(path);
             return false;
@@ -105,6 +106,7 @@ bool CPixraDoc::ReplaceSeries(std::unique_ptr<CSeriesLoader> loader) {
     const auto shownBefore = m_shownThisSeries;
     m_shownThisSeries.clear();
     const GraphicsReport graphicsBefore = std::exchange(m_unsupportedGraphics, GraphicsReport::None);
+    const UnreadableFiles unreadableBefore = std::exchange(m_unreadable, {});
     Entries images;
     Entries referenced;
     if (!WaitForFirstImage(*loader, images, referenced)) {
@@ -112,6 +114,7 @@ bool CPixraDoc::ReplaceSeries(std::unique_ptr<CSeriesLoader> loader) {
         m_collected.Clear();
         m_shownThisSeries = shownBefore;
         m_unsupportedGraphics = graphicsBefore;
+        m_unreadable = unreadableBefore;
         return false;
     }
     CancelAllTracking();
@@ -156,9 +159,10 @@ bool CPixraDoc::ShowPreviousSeries() {
 
 CSeriesLoaderOptions CPixraDoc::OutsideLoader() const {
     // Reads done here for choosing, not by the loader: its hooks watch (and may hold) the
-    // loader's own reads only.
+    // loader's own reads only. They read the same medium, through the same reader.
     CSeriesLoaderOptions plain;
     plain.chunkBytes = m_loaderOptions.chunkBytes;
+    plain.reader = m_loaderOptions.reader;
     return plain;
 }
 
@@ -212,6 +216,10 @@ void CPixraDoc::Accept(CLoadedFile file, Entries& images, Entries& referenced, b
         ++m_progress.done;
     // Files arriving from an archive may outnumber what it announced.
     m_progress.total = std::max(m_progress.total, m_progress.done);
+    if (file.readFailure != FileReadFailure::None && m_unreadable.count++ == 0) {
+        m_unreadable.first = std::move(file.failedPath);
+        m_unreadable.why = file.readFailure;
+    }
     if (!file.image)
         return;
     auto entry = BuildEntry(std::move(file.image), file.frame, std::move(file.pixels));
@@ -343,6 +351,21 @@ void CPixraDoc::ReportCollected() {
         if (m_shownThisSeries.insert(message.text).second)
             messages.push_back(message);
     m_collected.Clear();
+    // Once per series, when no more can fail: a medium taken out fails every file left,
+    // and that is one report, not one a file.
+    if (m_loadState == LoadState::Loaded && m_unreadable.count > 0 && !m_unreadable.reported) {
+        m_unreadable.reported = true;
+        std::string text = kUnreadableFilesMessage;
+        std::size_t at = 0;
+        for (const std::string& value :
+             {std::to_string(m_unreadable.count), std::to_string(m_progress.total), m_unreadable.first,
+              std::string(DescribeReadFailure(m_unreadable.why))}) {
+            at = text.find('%', at);
+            text.replace(at, 2, value);
+            at += value.size();
+        }
+        messages.push_back({std::move(text), MessageIcon::Warning, MessageButtons::Ok});
+    }
     std::function<void()> reportGraphics;
     if (m_unsupportedGraphics == GraphicsReport::Pending && m_reportUnsupportedGraphics) {
         m_unsupportedGraphics = GraphicsReport::Reported;

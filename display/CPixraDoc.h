@@ -36,6 +36,11 @@ class CPixraDoc final {
 public:
     static constexpr const char* kNotDicomMessage = "Error: \"%s\" is not a dicom part10 image.";
     static constexpr const char* kFailedToOpenMessage = "Failed to open document.";
+    // Shown once per opened series when its load ends: how many files could not be read
+    // (of all), the first of them and why.
+    static constexpr const char* kUnreadableFilesMessage =
+        "%d of %d files of the series could not be read; the window shows the others. The first "
+        "is \"%s\": %s.";
     // The longest a single DeliverLoadedImages keeps building states before it hands
     // the rest to the next call, so the event loop gets its turn.
     static constexpr std::chrono::milliseconds kDefaultDeliveryBudget{20};
@@ -173,8 +178,9 @@ private:
     void FinishLoad();
     // The order chosen now replaces the one the opening left pending.
     void DropPendingSort();
-    // Shows what building states reported, each text once per opened series, then the
-    // report of unreadable saved graphics when it is due. Shows message boxes, so
+    // Shows what building states reported, each text once per opened series, the files
+    // that could not be read once the load has ended, then the report of unreadable saved
+    // graphics when it is due. Shows message boxes, so
     // callers do it last.
     void ReportCollected();
     void ShowNotDicom(const std::filesystem::path& path);
@@ -195,6 +201,15 @@ private:
     GraphicsReport m_unsupportedGraphics = GraphicsReport::None;
     std::function<void()> m_reportUnsupportedGraphics;
     std::vector<CDocumentView*> m_views;
+
+    // The files of the opened series that could not be read (a medium that fails).
+    struct UnreadableFiles {
+        int count = 0;
+        std::string first;
+        FileReadFailure why = FileReadFailure::None;
+        bool reported = false;
+    };
+    UnreadableFiles m_unreadable;
 
     // States report into this while being built; ReportCollected passes it on.
     CCollectedMessages m_collected;

@@ -1,7 +1,6 @@
 #include "display/CSeriesLoader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -11,10 +10,6 @@
 #include "dcm/CDicomStream.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Without a size there is nothing to show: such a file is skipped like one that
 // cannot be read.
@@ -93,37 +88,46 @@ void CSeriesLoader::Cancel() {
 }
 
 std::shared_ptr<dcm::CFileBuffer> CSeriesLoader::ReadFile(const std::string& path, std::stop_token stop,
-                                                          const CSeriesLoaderOptions& options) {
+                                                          const CSeriesLoaderOptions& options,
+                                                          FileReadFailure* failure) {
+    const auto fail = [&](FileReadFailure why) -> std::shared_ptr<dcm::CFileBuffer> {
+        if (failure)
+            *failure = why;
+        return nullptr;
+    };
+    if (failure)
+        *failure = FileReadFailure::None;
     if (options.beforeRead)
         options.beforeRead(path);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || std::filesystem::is_directory(path, error))
-        return nullptr;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return nullptr;
-    auto buffer = std::make_shared<dcm::CFileBuffer>(static_cast<std::size_t>(size));
+    const CFileReader plain;
+    const CFileReader& reader = options.reader ? *options.reader : plain;
+    const auto size = reader.SizeOf(path);
+    if (!size)
+        return fail(FileReadFailure::CannotOpen);
+    auto buffer = std::make_shared<dcm::CFileBuffer>(static_cast<std::size_t>(*size));
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 4096);
     std::size_t got = 0;
     while (got < buffer->Size()) {
         if (stop.stop_requested())
             return nullptr;
         const std::size_t want = std::min(chunk, buffer->Size() - got);
-        const std::size_t read = std::fread(buffer->MutableBytes() + got, 1, want, file.get());
-        got += read;
+        const auto read = reader.ReadAt(path, got, {buffer->MutableBytes() + got, want});
+        if (!read)
+            return fail(FileReadFailure::CannotRead);
+        got += *read;
         if (options.afterChunk)
             options.afterChunk(got);
-        if (read < want)
-            break; // the file shrank while being read: taken as far as it went
+        // Shorter than it was when the read began: what was read is no longer that file.
+        if (*read < want)
+            return fail(FileReadFailure::Shrank);
     }
-    buffer->Shrink(got);
     return buffer;
 }
 
 std::unique_ptr<dcm::CDicomImage> CSeriesLoader::ParseFile(const std::string& path, std::stop_token stop,
-                                                           const CSeriesLoaderOptions& options) {
-    auto buffer = ReadFile(path, stop, options);
+                                                           const CSeriesLoaderOptions& options,
+                                                           FileReadFailure* failure) {
+    auto buffer = ReadFile(path, stop, options, failure);
     if (!buffer)
         return nullptr;
     auto image = std::make_unique<dcm::CDicomImage>();
@@ -132,9 +136,9 @@ std::unique_ptr<dcm::CDicomImage> CSeriesLoader::ParseFile(const std::string& pa
     return image;
 }
 
-std::unique_ptr<dcm::CDicomImage> CSeriesLoader::LoadOne(const std::string& path,
-                                                         std::stop_token stop) const {
-    auto image = ParseFile(path, stop, m_options);
+std::unique_ptr<dcm::CDicomImage> CSeriesLoader::LoadOne(const std::string& path, std::stop_token stop,
+                                                         FileReadFailure& failure) const {
+    auto image = ParseFile(path, stop, m_options, &failure);
     return image && HasSize(*image) ? std::move(image) : nullptr;
 }
 
@@ -165,6 +169,8 @@ void CSeriesLoader::Queue(CLoadedFile file, std::stop_token stop) {
         task.file.image = file.image;
         task.file.frame = frame;
         task.file.frames = frames;
+        task.file.readFailure = file.readFailure;
+        task.file.failedPath = file.failedPath;
         {
             const std::lock_guard lock(m_mutex);
             task.order = m_issued++;
@@ -238,14 +244,17 @@ void CSeriesLoader::Run(std::stop_token stop) {
                 if (!referenced && m_parsed.image && SameFile(files[i], m_parsed.path))
                     loaded.image = TakeParsed();
                 else
-                    loaded.image = LoadOne(files[i], stop);
+                    loaded.image = LoadOne(files[i], stop, loaded.readFailure);
             } catch (...) {
                 // Whatever one file throws (no memory for a huge listed file, say) makes
                 // it a file that cannot be read; nothing may leave the worker.
                 loaded.image.reset();
+                loaded.readFailure = FileReadFailure::CannotRead;
             }
             if (stop.stop_requested())
                 return;
+            if (loaded.readFailure != FileReadFailure::None)
+                loaded.failedPath = files[i];
             Queue(std::move(loaded), stop);
         }
     };

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/CFileReader.h"
 #include "display/SeriesFileSource.h"
 #include "pixels/ReadPixels.h"
 
@@ -44,6 +45,10 @@ struct CLoadedFile {
     int frame = 0;  // from 0
     int frames = 1; // of the file
     std::optional<CFramePixels> pixels;
+    // Why the file could not be read (it vanished, shrank or gave an I/O error), with its
+    // path; None when it was read, also when it then proved no image.
+    FileReadFailure readFailure = FileReadFailure::None;
+    std::string failedPath;
 };
 
 struct CLoadProgress {
@@ -61,6 +66,8 @@ struct CParsedFile {
 // How files are read. Everything that reads a file of a series goes through ReadFile
 // with these options: the opening of a file as well as the worker.
 struct CSeriesLoaderOptions {
+    // Reads the files; none: the files as they are. Shared by every thread that reads.
+    std::shared_ptr<const CFileReader> reader;
     // Files are read in chunks of this size, so that cancelling does not wait for a
     // whole file from a slow disc.
     std::size_t chunkBytes = 256 * 1024;
@@ -106,13 +113,15 @@ public:
     CLoadProgress Progress() const;
 
     // Reads a whole file in chunks, stopping early when asked; none when the file
-    // cannot be opened or read, or the read was stopped.
+    // cannot be opened or read (`failure` says why), or the read was stopped.
     static std::shared_ptr<dcm::CFileBuffer> ReadFile(const std::string& path, std::stop_token stop,
-                                                      const CSeriesLoaderOptions& options);
+                                                      const CSeriesLoaderOptions& options,
+                                                      FileReadFailure* failure = nullptr);
     // Reads a file as ReadFile does and parses it; none when it cannot be read or is
     // not DICOM (a file that breaks off after its meta group still parses).
     static std::unique_ptr<dcm::CDicomImage> ParseFile(const std::string& path, std::stop_token stop,
-                                                       const CSeriesLoaderOptions& options);
+                                                       const CSeriesLoaderOptions& options,
+                                                       FileReadFailure* failure = nullptr);
 
 private:
     // One frame to read, with its place in the order of handing.
@@ -124,7 +133,8 @@ private:
     void Start();
     void Run(std::stop_token stop);
     void Decode(std::stop_token stop);
-    std::unique_ptr<dcm::CDicomImage> LoadOne(const std::string& path, std::stop_token stop) const;
+    std::unique_ptr<dcm::CDicomImage> LoadOne(const std::string& path, std::stop_token stop,
+                                              FileReadFailure& failure) const;
     // The parsed file's image as LoadOne would answer it.
     std::unique_ptr<dcm::CDicomImage> TakeParsed();
     // Queues the frames of one file (or the file that gives none).

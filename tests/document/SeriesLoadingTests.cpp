@@ -260,7 +260,7 @@ TEST(SeriesLoading, HugeDeclaredSizeInASmallFileShowsBlackWithoutAllocatingIt) {
     EXPECT_EQ(ui.Messages().size(), 1u);
 }
 
-TEST(SeriesLoading, AFileWhoseReadingThrowsIsSkippedAndTheRestOfTheSeriesLoads) {
+TEST(SeriesLoading, AFileWhoseReadingThrowsIsSkippedReportedAndTheRestOfTheSeriesLoads) {
     struct Case {
         const char* name;
         void (*fail)();
@@ -287,7 +287,11 @@ TEST(SeriesLoading, AFileWhoseReadingThrowsIsSkippedAndTheRestOfTheSeriesLoads) 
         doc.WaitForLoad();
         EXPECT_EQ(ImageNumbers(doc), (std::vector<int>{1, 3}));
         EXPECT_EQ(doc.LoadProgress(), (CLoadProgress{3, 3}));
-        EXPECT_TRUE(ui.Messages().empty());
+        // Reported as a file that cannot be read, once the load has ended.
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0].text, "1 of 3 files of the series could not be read; the window shows the "
+                                         "others. The first is \"" +
+                                             paths[1] + "\": it cannot be read.");
     }
 }
 
