@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 #include "catalogue/CMediaKeys.h"
 #include "catalogue/DecryptStream.h"
 #include "tests/catalogue/DicomDirWriter.h"
 #include "tests/catalogue/ReferenceSafer.h"
 #include "tests/catalogue/TestMedium.h"
+#include "tests/support/RunForOutput.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -23,18 +23,9 @@ struct Run {
 // Runs the tool with its standard error joined to standard output, or with standard
 // output sent to `output` when one is given.
 Run RunTool(const std::string& arguments, const std::string& output = {}) {
-    Run run;
-    const std::string command =
-        std::string(PIXRA_MEDIA_TOOL) + " " + arguments + " 2>&1" + (output.empty() ? "" : " >" + output);
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    auto ran = testsupport::RunForOutput(std::string(PIXRA_MEDIA_TOOL) + " " + arguments + " 2>&1" +
+                                         (output.empty() ? "" : " >" + output));
+    return {ran.status, std::move(ran.out)};
 }
 
 TEST(MediaTool, EncodeThenDecodeGivesBackTheBytes) {

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include "authoring/CDicomWriter.h"
+#include "tests/support/RunForOutput.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -24,16 +23,8 @@ DumpRun RunDump(const std::vector<std::string>& files, const std::string& output
     for (const auto& file : files)
         command += " '" + file + "'";
     command += " 2>&1 >" + output;
-    DumpRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.errors.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    auto ran = testsupport::RunForOutput(command);
+    return {ran.status, std::move(ran.out)};
 }
 
 TEST(DumpTool, OutputThatCannotBeWrittenGivesAMessageAndExitThree) {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <set>
 #include <stop_token>
-#include <sys/wait.h>
 
 #include "authoring/CDicomWriter.h"
 #include "catalogue/CArchiveCache.h"
@@ -19,6 +18,7 @@
 #include "tests/dicomweb/COrthancServer.h"
 #include "tests/support/CRecordingUiServices.h"
 #include "tests/support/RealData.h"
+#include "tests/support/RunForOutput.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -230,15 +230,8 @@ struct ToolRun {
 // pixra-media with its output and its standard error apart: Qt may add warnings of its own
 // to the latter.
 ToolRun RunTool(const std::string& arguments, const std::filesystem::path& errFile) {
-    ToolRun run;
-    FILE* pipe = ::popen((arguments + " 2>'" + errFile.string() + "' </dev/null").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto ran = testsupport::RunForOutput(arguments + " 2>'" + errFile.string() + "' </dev/null");
+    ToolRun run{ran.status, std::move(ran.out), {}};
     const auto err = ReadBytes(errFile);
     run.err.assign(err.begin(), err.end());
     return run;
