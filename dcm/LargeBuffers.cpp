@@ -173,7 +173,7 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept {
         return;
     }
 #endif
-    ::operator delete(memory, bytes);
+    ::operator delete(memory);
 }
 
 LargeBufferUse CurrentLargeBufferUse() {
