@@ -407,26 +407,37 @@ int main(int argc, char** argv) {
                 summary.series);
     const auto cold = Median(colds);
     const auto program = Median(programs);
-    if (cold)
-        std::printf("  cold: pixra as a new process, median of %zu    %.3f s   (target <= 0.500 s: %s)\n",
-                    colds.size(), *cold, bench::Verdict(*cold <= 0.5));
-    if (program)
-        std::printf("  cold: pixra-media decode as a new process       %.3f s", *program);
-    if (cold && program)
-        std::printf("   pixra's start-up = %.2f x that", *cold / *program);
-    if (program)
-        std::printf("\n");
     const auto start = Median(starts);
     const auto decode = Median(decodes);
-    std::printf("  warm: QApplication object in this process       %.3f s\n", applicationObject);
-    if (firstStart >= 0)
-        std::printf("  warm: first start in this process               %.3f s\n", firstStart);
-    if (start)
-        std::printf("  warm: median of %zu starts in this process       %.3f s   (for the record)\n",
-                    starts.size(), *start);
-    if (start && decode)
-        std::printf("  warm: decoding the index in this process        %.4f s   a warm start = %.0f x that\n",
-                    *decode, *start / *decode);
+    const auto figure = [](const std::string& what, double seconds) {
+        std::printf("  %-46s %7.4f s", what.c_str(), seconds);
+    };
+    if (cold) {
+        figure("cold: pixra, a new process (median of " + std::to_string(colds.size()) + ")", *cold);
+        std::printf("   target <= 0.500 s: %s\n", bench::Verdict(*cold <= 0.5));
+    }
+    if (program) {
+        figure("cold: pixra-media decode, a new process", *program);
+        if (cold)
+            std::printf("   cold start = %.2f x that", *cold / *program);
+        std::printf("\n");
+    }
+    figure("warm: QApplication object in this process", applicationObject);
+    std::printf("\n");
+    if (firstStart >= 0) {
+        figure("warm: first start in this process", firstStart);
+        std::printf("\n");
+    }
+    if (start) {
+        figure("warm: start in this process (median of " + std::to_string(starts.size()) + ")", *start);
+        std::printf("   for the record\n");
+    }
+    if (decode) {
+        figure("warm: decoding the index in this process", *decode);
+        if (start)
+            std::printf("   warm start = %.0f x that", *start / *decode);
+        std::printf("\n");
+    }
 
     // A double click on a 200-image series.
     const auto longIndex = WriteLongSeriesMedium(folder / "long");
@@ -477,14 +488,22 @@ int main(int argc, char** argv) {
     const auto document = Median(documents);
     std::printf("\ndouble click on a %d-image series of %d x %d, to its first image painted\n", kImages,
                 kSize, kSize);
-    if (open)
-        std::printf("  median of %zu opens              %.3f s   (for the record)\n", opens.size(), *open);
-    if (open && reference)
-        std::printf("  reading the first file          %.4f s   open = %.0f x that\n", *reference,
-                    *open / *reference);
-    if (open && document)
-        std::printf("  series document, first bitmap   %.3f s   open = %.2f x that\n", *document,
-                    *open / *document);
+    if (open) {
+        figure("median of " + std::to_string(opens.size()) + " opens", *open);
+        std::printf("   for the record\n");
+    }
+    if (reference) {
+        figure("reading the first file", *reference);
+        if (open)
+            std::printf("   open = %.0f x that", *open / *reference);
+        std::printf("\n");
+    }
+    if (document) {
+        figure("series document, first bitmap", *document);
+        if (open)
+            std::printf("   open = %.2f x that", *open / *document);
+        std::printf("\n");
+    }
 
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
