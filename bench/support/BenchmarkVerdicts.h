@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/support/Verdicts.h"
@@ -16,6 +17,9 @@ namespace bench {
 
 class CVerdictReporter final : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as the library's own reporter.
+    CVerdictReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred)
