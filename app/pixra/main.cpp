@@ -3,9 +3,12 @@
 // index first, then its DICOMDIR, else every DICOM file under it), a DICOMDIR, or DICOM
 // files, which open their series. Without either, the medium is found as it always was,
 // and without one the viewer starts with an empty study browser.
+// PIXRA_QUIT_AFTER_TREE_PAINT in the environment makes it quit once its study tree has been
+// painted (see app/CStartupProbe.h): the start-up benchmark times it so, as a whole process.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include "app/CMainFrame.h"
 #include "app/CPixraApp.h"
 #include "app/CQtUiServices.h"
+#include "app/CStartupProbe.h"
 #include "app/MediumLocation.h"
 
 namespace {
@@ -102,6 +106,14 @@ int main(int argc, char** argv) {
         std::filesystem::current_path(location.programFolder, error);
     }
 
+    std::unique_ptr<CStartupProbe> probe;
+    if (qEnvironmentVariableIsSet(CStartupProbe::kEnvironmentVariable))
+        probe = std::make_unique<CStartupProbe>([] {
+            std::fputs("study tree painted\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+
     CPixraApp app(ui);
     CStartupOptions options;
     options.indexPath = location.indexPath;
@@ -109,6 +121,8 @@ int main(int argc, char** argv) {
     options.sources = sources;
     if (!app.InitInstance(options))
         return 1;
+    if (probe && probe->Fired())
+        return 0; // the tree was painted and the probe answered within start-up
     ui.SetParent(app.MainFrame());
     return QApplication::exec();
 }

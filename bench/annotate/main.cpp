@@ -3,6 +3,8 @@
 //   and labels), against a plain sum of the same pixels as the reference;
 // - loading both stored values of an image (five measurements and a clip, from their
 //   text form), against decoding the text alone.
+// Figures without targets: only a run that failed (stored values that do not load) ends
+// the benchmark with exit 1.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include "annotate/CTrackManager.h"
 #include "annotate/CTrackText.h"
 #include "annotate/archive/ArchiveText.h"
+#include "bench/support/BenchmarkVerdicts.h"
 
 namespace {
 
@@ -91,12 +94,17 @@ StoredValues Values() {
 
 void BM_LoadBothStoredValues(benchmark::State& state) {
     const StoredValues values = Values();
+    bool loaded = true;
     for (auto _ : state) {
         CTrackManager tracks;
         CClipManager clip;
-        benchmark::DoNotOptimize(LoadFromText(tracks, values.tracks));
-        benchmark::DoNotOptimize(LoadFromText(clip, values.clip));
+        loaded = LoadFromText(tracks, values.tracks) && loaded;
+        loaded = LoadFromText(clip, values.clip) && loaded;
+        benchmark::DoNotOptimize(tracks);
+        benchmark::DoNotOptimize(clip);
     }
+    if (!loaded)
+        state.SkipWithError("the stored values do not load");
 }
 BENCHMARK(BM_LoadBothStoredValues)->Unit(benchmark::kMicrosecond);
 
@@ -114,8 +122,8 @@ BENCHMARK(BM_ReferenceDecodeText)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::CVerdictReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
+    return bench::ExitCode();
 }

@@ -1,20 +1,35 @@
 // The viewer as a person meets it, on the offscreen platform:
 //   - start-up on the demonstration medium until the main window is shown with its study
-//     tree painted, against decoding the same protected index (what `pixra-media decode`
-//     does, in this process, and the `pixra-media decode` program itself);
+//     tree painted, cold: the pixra program launched as a new process each round until it
+//     says the tree is painted (PIXRA_QUIT_AFTER_TREE_PAINT), against the `pixra-media
+//     decode` program on the same protected index, also a whole process (target: at most
+//     0.5 s). Warm starts, repeated inside this process, are a figure of their own, against
+//     decoding the index in this process;
 //   - a double click on the row of a 200-image series of 512 x 512 until its first image
 //     is painted, against reading and parsing that first file.
-// The disclaimer goes to a recording message service: waiting for a person's OK is no
-// part of start-up's time. Each figure is the median of several rounds; the first start
-// (fonts, style and icons loaded for the first time) is shown on its own.
+// The disclaimer goes to a recording message service in this process, and the launched
+// program answers it at once: waiting for a person's OK is no part of start-up's time.
+// Each figure is the median of several rounds; the first start in this process (fonts,
+// style and icons loaded for the first time) is shown on its own. The target is said to be
+// met or missed; a missed one or a failed run (a start or an open that fails or times out,
+// a program that exits non-zero) exits 1.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +45,7 @@
 #include "authoring/CDicomWriter.h"
 #include "authoring/media/DemoMedium.h"
 #include "authoring/media/MediumBuilder.h"
+#include "bench/support/Verdicts.h"
 #include "catalogue/DecryptStream.h"
 #include "dcm/CDicomImage.h"
 #include "display/CPixraDoc.h"
@@ -39,6 +55,11 @@
 #ifndef PIXRA_MEDIA_PROGRAM
 #define PIXRA_MEDIA_PROGRAM ""
 #endif
+#ifndef PIXRA_PROGRAM
+#define PIXRA_PROGRAM ""
+#endif
+
+extern char** environ;
 
 namespace {
 
@@ -51,7 +72,10 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-double Median(std::vector<double> values) {
+// The median of the rounds that ran; nothing when none did.
+std::optional<double> Median(std::vector<double> values) {
+    if (values.empty())
+        return std::nullopt;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -111,7 +135,7 @@ double StartUp(const std::filesystem::path& index) {
         if (app.InitInstance(options) && ProcessUntil(tree))
             seconds = Seconds(tree.When() - start);
         else
-            std::fprintf(stderr, "start-up failed\n");
+            bench::Fail("start-up in this process: no study tree painted within 20 s");
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return seconds;
@@ -125,21 +149,117 @@ double DecodeInProcess(const std::filesystem::path& index) {
                                           std::istreambuf_iterator<char>()};
     std::string text;
     std::string message;
-    if (!DecryptStream(bytes, CMediaKeys::BuiltIn(), {}, text, message))
-        std::fprintf(stderr, "decode: %s\n", message.c_str());
+    if (!DecryptStream(bytes, CMediaKeys::BuiltIn(), {}, text, message)) {
+        bench::Fail("decoding the index in this process: " + message);
+        return -1;
+    }
     return Seconds(Clock::now() - start);
 }
 
-// The program itself, its output thrown away: process start included.
-double DecodeProgram(const std::filesystem::path& index) {
-    const std::string program = PIXRA_MEDIA_PROGRAM;
-    if (program.empty() || !std::filesystem::exists(program))
-        return -1;
-    const std::string command = "'" + program + "' decode '" + index.string() + "' >/dev/null";
+// The environment of a launched program: offscreen, a settings folder of its own (a first
+// start, which neither reads nor changes the user's settings) and the built-in media keys.
+std::vector<std::string> ChildEnvironment(const std::filesystem::path& settings, bool probe) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (name != "QT_QPA_PLATFORM" && name != "XDG_CONFIG_HOME" && name != "PIXRA_MEDIA_KEY" &&
+            name != "PIXRA_ACCESS_TOKEN" && name != "PIXRA_QUIT_AFTER_TREE_PAINT")
+            variables.emplace_back(entry);
+    }
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    variables.push_back("XDG_CONFIG_HOME=" + settings.string());
+    if (probe)
+        variables.push_back("PIXRA_QUIT_AFTER_TREE_PAINT=1");
+    return variables;
+}
+
+// Launches `arguments` as a new process with its standard output on a pipe and its standard
+// error in `errors`. The seconds from the launch until `line` appears on its output (or,
+// with no line, until it exits), or nothing after a failure, which is reported: a launch
+// that fails, no line within 20 s, an exit status other than 0.
+std::optional<double> TimeProcess(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment,
+                                  const std::filesystem::path& errors, const std::string& line) {
+    const std::string name = std::filesystem::path(arguments.front()).filename().string();
+    int out[2];
+    if (::pipe(out) != 0) {
+        bench::Fail(name + ": no pipe");
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& variable : environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        return -1;
-    return Seconds(Clock::now() - start);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        bench::Fail(name + ": cannot be launched: " + std::strerror(spawned));
+        return std::nullopt;
+    }
+    // Reads the output until the line (or its end) or the deadline.
+    const auto deadline = start + std::chrono::seconds(20);
+    std::string output;
+    std::optional<Clock::time_point> seen;
+    bool ended = false;
+    while (!ended && !seen && Clock::now() < deadline) {
+        pollfd ready{out[0], POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (::poll(&ready, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            ended = true;
+            continue;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+        if (!line.empty() && output.find(line + "\n") != std::string::npos)
+            seen = Clock::now();
+    }
+    int status = 0;
+    bool exited = false;
+    while (!exited && Clock::now() < deadline + std::chrono::seconds(10)) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        exited = done == child;
+        if (!exited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto end = Clock::now();
+    ::close(out[0]);
+    if (!exited) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        bench::Fail(name + ": did not end within 30 s (killed); its messages are in " + errors.string());
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        bench::Fail(name + ": exited with status " +
+                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "; its messages are in " +
+                    errors.string());
+        return std::nullopt;
+    }
+    if (!line.empty() && !seen) {
+        bench::Fail(name + ": never wrote \"" + line + "\"; its messages are in " + errors.string());
+        return std::nullopt;
+    }
+    return Seconds((seen ? *seen : end) - start);
 }
 
 // A medium of one series of 200 images of 512 x 512.
@@ -169,7 +289,7 @@ std::filesystem::path WriteLongSeriesMedium(const std::filesystem::path& folder)
     authoring::MediumSummary summary;
     std::string error;
     if (!authoring::BuildMedium(options, summary, error))
-        std::fprintf(stderr, "medium: %s\n", error.c_str());
+        bench::Fail("medium: " + error);
     return options.out / "VIEWER" / "PIXRA.XML";
 }
 
@@ -208,8 +328,10 @@ OpenTiming DoubleClickToFirstImage(CPixraApp& app, QTreeWidgetItem* row) {
 double FirstFileReference(const std::string& path) {
     const auto start = Clock::now();
     dcm::CDicomImage image;
-    if (!image.LoadFile(path))
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    if (!image.LoadFile(path)) {
+        bench::Fail("cannot read " + path);
+        return -1;
+    }
     return Seconds(Clock::now() - start);
 }
 
@@ -219,14 +341,27 @@ double DocumentReference(const CMediaCatalogue& catalogue, const std::string& pa
     CRecordingUiServices ui;
     const auto start = Clock::now();
     CPixraDoc document(&catalogue, ui);
-    if (!document.OnOpenDocument(path))
+    if (!document.OnOpenDocument(path)) {
+        bench::Fail("the series document does not open " + path);
         return -1;
+    }
     CImageState& first = document.GetImage(0)->state();
     first.FitToCell(kSize, kSize);
     (void)first.GetBitmap();
     const double seconds = Seconds(Clock::now() - start);
     document.CancelLoad();
     return seconds;
+}
+
+// Appends `value` when the round ran, which failed rounds never do.
+void Keep(std::vector<double>& values, double value) {
+    if (value >= 0)
+        values.push_back(value);
+}
+
+void Keep(std::vector<double>& values, std::optional<double> value) {
+    if (value)
+        values.push_back(*value);
 }
 
 } // namespace
@@ -245,31 +380,64 @@ int main(int argc, char** argv) {
     authoring::MediumSummary summary;
     std::string error;
     if (!authoring::WriteDemoMedium(demo, CMediaKeys::BuiltIn(), summary, error)) {
-        std::fprintf(stderr, "demo medium: %s\n", error.c_str());
-        return 1;
+        bench::Fail("demo medium: " + error);
+        return bench::ExitCode();
     }
     const auto demoIndex = demo / "VIEWER" / "PIXRA.XML";
+    const std::string pixra = PIXRA_PROGRAM;
+    const std::string pixraMedia = PIXRA_MEDIA_PROGRAM;
+    const auto settings = folder / "settings";
+    std::filesystem::create_directories(settings);
+    std::vector<double> colds;
+    std::vector<double> programs;
+    for (int i = 0; i < kRounds; ++i) {
+        Keep(colds, TimeProcess({pixra, "--media", demo.string()}, ChildEnvironment(settings, true),
+                                folder / "pixra.err", "study tree painted"));
+        Keep(programs, TimeProcess({pixraMedia, "decode", demoIndex.string()},
+                                   ChildEnvironment(settings, false), folder / "pixra-media.err", ""));
+    }
     const double firstStart = StartUp(demoIndex);
     std::vector<double> starts;
     std::vector<double> decodes;
-    std::vector<double> programs;
     for (int i = 0; i < kRounds; ++i) {
-        starts.push_back(StartUp(demoIndex));
-        decodes.push_back(DecodeInProcess(demoIndex));
-        programs.push_back(DecodeProgram(demoIndex));
+        Keep(starts, StartUp(demoIndex));
+        Keep(decodes, DecodeInProcess(demoIndex));
     }
-    const double start = Median(starts);
-    const double decode = Median(decodes);
-    const double program = Median(programs);
     std::printf("start-up on the demonstration medium (%zu series), to the study tree painted\n",
                 summary.series);
-    std::printf("  QApplication object            %.3f s\n", applicationObject);
-    std::printf("  first start in this process    %.3f s\n", firstStart);
-    std::printf("  median of %d starts             %.3f s   (target <= 0.500 s)\n", kRounds, start);
-    std::printf("  decoding the index in process  %.4f s   start-up = %.0f x that\n", decode, start / decode);
-    if (program > 0)
-        std::printf("  pixra-media decode (program)   %.3f s   start-up = %.2f x that\n", program,
-                    start / program);
+    const auto cold = Median(colds);
+    const auto program = Median(programs);
+    const auto start = Median(starts);
+    const auto decode = Median(decodes);
+    const auto figure = [](const std::string& what, double seconds) {
+        std::printf("  %-46s %7.4f s", what.c_str(), seconds);
+    };
+    if (cold) {
+        figure("cold: pixra, a new process (median of " + std::to_string(colds.size()) + ")", *cold);
+        std::printf("   target <= 0.500 s: %s\n", bench::Verdict(*cold <= 0.5));
+    }
+    if (program) {
+        figure("cold: pixra-media decode, a new process", *program);
+        if (cold)
+            std::printf("   cold start = %.2f x that", *cold / *program);
+        std::printf("\n");
+    }
+    figure("warm: QApplication object in this process", applicationObject);
+    std::printf("\n");
+    if (firstStart >= 0) {
+        figure("warm: first start in this process", firstStart);
+        std::printf("\n");
+    }
+    if (start) {
+        figure("warm: start in this process (median of " + std::to_string(starts.size()) + ")", *start);
+        std::printf("   for the record\n");
+    }
+    if (decode) {
+        figure("warm: decoding the index in this process", *decode);
+        if (start)
+            std::printf("   warm start = %.0f x that", *start / *decode);
+        std::printf("\n");
+    }
 
     // A double click on a 200-image series.
     const auto longIndex = WriteLongSeriesMedium(folder / "long");
@@ -279,8 +447,10 @@ int main(int argc, char** argv) {
     CStartupOptions options;
     options.indexPath = longIndex;
     options.keys = CMediaKeys::BuiltIn();
-    if (!app.InitInstance(options))
-        return 1;
+    if (!app.InitInstance(options)) {
+        bench::Fail("start-up on the long series' medium");
+        return bench::ExitCode();
+    }
     CDicomDirTreeCtrl* tree = app.MainFrame()->StudyBrowser();
     QTreeWidgetItem* row = nullptr;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -289,8 +459,8 @@ int main(int argc, char** argv) {
             row = *it;
     }
     if (!row || row->data(0, CDicomDirTreeCtrl::kFirstImagePathRole).toString().isEmpty()) {
-        std::fprintf(stderr, "no series with images in the tree\n");
-        return 1;
+        bench::Fail("no series with images in the tree");
+        return bench::ExitCode();
     }
     tree->scrollToItem(row);
     QTest::qWait(50);
@@ -299,28 +469,45 @@ int main(int argc, char** argv) {
     std::vector<double> opens;
     std::vector<double> references;
     std::vector<double> documents;
-    int images = 0;
     for (int i = 0; i < kRounds; ++i) {
         // Double clicks that follow each other too closely would make a triple click.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         const OpenTiming timing = DoubleClickToFirstImage(app, row);
-        opens.push_back(timing.firstPaint);
-        images = timing.images;
-        references.push_back(FirstFileReference(firstFile));
-        documents.push_back(DocumentReference(app.patients(), firstFile));
+        if (timing.firstPaint < 0)
+            bench::Fail("double click " + std::to_string(i + 1) + ": no image painted within 20 s");
+        else if (timing.images != kImages)
+            bench::Fail("double click " + std::to_string(i + 1) + ": " + std::to_string(timing.images) +
+                        " of " + std::to_string(kImages) + " images loaded");
+        else
+            opens.push_back(timing.firstPaint);
+        Keep(references, FirstFileReference(firstFile));
+        Keep(documents, DocumentReference(app.patients(), firstFile));
     }
-    const double open = Median(opens);
-    const double reference = Median(references);
-    std::printf("\ndouble click on a %d-image series of %d x %d (%d loaded), to its first image painted\n",
-                kImages, kSize, kSize, images);
-    std::printf("  median of %d opens              %.3f s\n", kRounds, open);
-    std::printf("  reading the first file          %.4f s   open = %.0f x that\n", reference,
-                open / reference);
-    const double document = Median(documents);
-    std::printf("  series document, first bitmap   %.3f s   open = %.2f x that\n", document, open / document);
+    const auto open = Median(opens);
+    const auto reference = Median(references);
+    const auto document = Median(documents);
+    std::printf("\ndouble click on a %d-image series of %d x %d, to its first image painted\n", kImages,
+                kSize, kSize);
+    if (open) {
+        figure("median of " + std::to_string(opens.size()) + " opens", *open);
+        std::printf("   for the record\n");
+    }
+    if (reference) {
+        figure("reading the first file", *reference);
+        if (open)
+            std::printf("   open = %.0f x that", *open / *reference);
+        std::printf("\n");
+    }
+    if (document) {
+        figure("series document, first bitmap", *document);
+        if (open)
+            std::printf("   open = %.2f x that", *open / *document);
+        std::printf("\n");
+    }
 
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    if (!bench::FailedFlag())
+        std::filesystem::remove_all(folder, ignored);
+    return bench::ExitCode();
 }

@@ -7,6 +7,8 @@
 //    same plain table loop over the zoomed size;
 //  - CopyStateFrom with the geometry mask across a series of 100 images, against
 //    copying the same records in a plain loop.
+// These are figures without targets; a case that fails (a window or pan that does not
+// change the picture) exits 1.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "authoring/CDicomWriter.h"
+#include "bench/support/BenchmarkVerdicts.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
@@ -209,4 +212,10 @@ BENCHMARK(CopyGeometryAcrossSeries)->UseManualTime()->Unit(benchmark::kMicroseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Figures without targets: only a run that failed ends the benchmark with exit 1.
+int main(int argc, char** argv) {
+    bench::CVerdictReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
+    return bench::ExitCode();
+}

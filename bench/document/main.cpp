@@ -7,6 +7,8 @@
 //     delivery (how long the event loop would be blocked);
 //   - the peak resident memory of the open series against its raw pixel bytes;
 //   - how many files were read for the series (the opened file is parsed once).
+// Each target is said to be met or missed; a missed one or a failed run (a series that
+// does not open or loads short) exits 1.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 
 #include "authoring/CDicomWriter.h"
 #include "authoring/media/IndexWriter.h"
+#include "bench/support/Verdicts.h"
 #include "catalogue/CMediaCatalogue.h"
 #include "display/CPixraDoc.h"
 #include "tests/support/CRecordingUiServices.h"
@@ -82,7 +85,7 @@ void WriteSeries(Series& series) {
         {"BENCH^SERIES", {{"1.2.3", "2020-01-02", "10:00", "bench", {std::move(listed)}}}});
     std::string message;
     if (!series.catalogue.LoadMediaIndexText(authoring::WriteIndexText(index), {}, message))
-        std::fprintf(stderr, "index: %s\n", message.c_str());
+        bench::Fail("index: " + message);
 }
 
 // Reading every file into memory and keeping it: what any viewer must at least do.
@@ -123,6 +126,7 @@ private:
 };
 
 struct Timing {
+    bool opened = false;
     double firstBitmap = 0;
     double whole = 0;
     double longestDelivery = 0;
@@ -155,8 +159,10 @@ Timing OpenSeries(Series& series, CSeriesLoaderOptions options, const std::funct
     if (onStart)
         onStart();
     const auto start = Clock::now();
-    if (!doc->OnOpenDocument(series.paths[0]))
-        std::fprintf(stderr, "open failed\n");
+    if (!doc->OnOpenDocument(series.paths[0]) || doc->GetImageCount() == 0) {
+        bench::Fail("the series does not open");
+        return timing;
+    }
     CImageState& first = doc->GetImage(0)->state();
     first.FitToCell(kSize, kSize);
     (void)first.GetBitmap();
@@ -177,8 +183,11 @@ Timing OpenSeries(Series& series, CSeriesLoaderOptions options, const std::funct
     sample();
     timing.peakKb = peak;
     timing.reads = reads; // the worker ended with the load
-    if (doc->GetImageCount() != kImages)
-        std::fprintf(stderr, "loaded %d of %d images\n", doc->GetImageCount(), kImages);
+    if (doc->GetImageCount() != kImages || !ui.Messages().empty())
+        bench::Fail("loaded " + std::to_string(doc->GetImageCount()) + " of " + std::to_string(kImages) +
+                    " images, " + std::to_string(ui.Messages().size()) + " messages");
+    else
+        timing.opened = true;
     return timing;
 }
 
@@ -196,17 +205,23 @@ int main() {
     const Timing fast = OpenSeries(series, {}, {});
     const double reference2 = ReadReference(series);
     const double ref = std::min(reference, reference2);
+    const double peakMb = static_cast<double>(fast.peakKb) / 1e3;
+    const double limitMb = 1.5 * rawMb + 50;
     std::printf("\nfrom the page cache (reference: reading the files into memory, %.3f s)\n", ref);
-    std::printf("  first image's bitmap ready  %.3f s   (target <= 0.200 s)\n", fast.firstBitmap);
-    std::printf("  whole series loaded         %.3f s   = %.2f x reference (target <= 2)\n", fast.whole,
-                fast.whole / ref);
-    std::printf("  longest single delivery     %.1f ms over %d deliveries (target <= 50 ms)\n",
-                fast.longestDelivery * 1e3, fast.deliveries);
-    std::printf(
-        "  peak resident growth        %.1f MB = %.2f x raw pixels; limit 1.5 x raw + 50 MB = %.1f MB\n",
-        static_cast<double>(fast.peakKb) / 1e3, static_cast<double>(fast.peakKb) / 1e3 / rawMb,
-        1.5 * rawMb + 50);
-    std::printf("  files read                  %d for %d files\n", fast.reads, kImages);
+    if (fast.opened) {
+        std::printf("  first image's bitmap ready  %.3f s   (target <= 0.200 s: %s)\n", fast.firstBitmap,
+                    bench::Verdict(fast.firstBitmap <= 0.2));
+        std::printf("  whole series loaded         %.3f s   = %.2f x reference (target <= 2: %s)\n",
+                    fast.whole, fast.whole / ref, bench::Verdict(fast.whole / ref <= 2.0));
+        std::printf("  longest single delivery     %.1f ms over %d deliveries (target <= 50 ms: %s)\n",
+                    fast.longestDelivery * 1e3, fast.deliveries,
+                    bench::Verdict(fast.longestDelivery <= 0.05));
+        std::printf(
+            "  peak resident growth        %.1f MB = %.2f x raw pixels (limit 1.5 x raw + 50 MB = %.1f MB: "
+            "%s)\n",
+            peakMb, peakMb / rawMb, limitMb, bench::Verdict(peakMb <= limitMb));
+        std::printf("  files read                  %d for %d files\n", fast.reads, kImages);
+    }
 
     constexpr double kDiscRate = 10e6;
     CThrottle throttle(kDiscRate);
@@ -216,13 +231,18 @@ int main() {
     const double discReference = static_cast<double>(series.bytes) / kDiscRate;
     std::printf("\nat a simulated disc speed of 10 MB/s (reference: the bytes at that speed, %.2f s)\n",
                 discReference);
-    std::printf("  first image's bitmap ready  %.3f s   (target <= 0.200 s)\n", disc.firstBitmap);
-    std::printf("  whole series loaded         %.2f s   = %.2f x reference (target <= 2)\n", disc.whole,
-                disc.whole / discReference);
-    std::printf("  longest single delivery     %.1f ms over %d deliveries (target <= 50 ms)\n",
-                disc.longestDelivery * 1e3, disc.deliveries);
+    if (disc.opened) {
+        std::printf("  first image's bitmap ready  %.3f s   (target <= 0.200 s: %s)\n", disc.firstBitmap,
+                    bench::Verdict(disc.firstBitmap <= 0.2));
+        std::printf("  whole series loaded         %.2f s   = %.2f x reference (target <= 2: %s)\n",
+                    disc.whole, disc.whole / discReference,
+                    bench::Verdict(disc.whole / discReference <= 2.0));
+        std::printf("  longest single delivery     %.1f ms over %d deliveries (target <= 50 ms: %s)\n",
+                    disc.longestDelivery * 1e3, disc.deliveries,
+                    bench::Verdict(disc.longestDelivery <= 0.05));
+    }
 
     std::error_code error;
     std::filesystem::remove_all(series.folder, error);
-    return 0;
+    return bench::ExitCode();
 }

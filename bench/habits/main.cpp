@@ -5,6 +5,9 @@
 //     event loop while it plays (target: none over 50 ms, so input is never kept waiting);
 //   - a wheel notch in a 2 x 2 grid until the cells show the next images, repainted:
 //     the median and the worst of N notches (target: median at most 16 ms).
+// Each target is said to be met or missed; a missed one or a failed run (fonts or series
+// that do not load, a cine that does not play, a notch never repainted within a second)
+// exits 1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -17,11 +20,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
 #include "app/CQueuedDelivery.h"
+#include "bench/support/Verdicts.h"
 #include "display/CMouseModeModel.h"
 #include "display/CPixraDoc.h"
 #include "display/overlay/OverlayFonts.h"
@@ -149,7 +154,10 @@ int main(int argc, char** argv) {
             notches = std::max(1, std::atoi(argv[i + 1]));
     }
     QString error;
-    (void)LoadOverlayFonts(&error);
+    if (!LoadOverlayFonts(&error)) {
+        bench::Fail("overlay fonts: " + error.toStdString());
+        return bench::ExitCode();
+    }
 
     constexpr int kImages = 200;
     documenttest::CTestSeriesMedium medium;
@@ -168,9 +176,16 @@ int main(int argc, char** argv) {
     CBenchHost host;
     auto document = std::make_unique<CPixraDoc>(&medium.Catalogue(), host.ui);
     auto delivery = std::make_unique<CQueuedDelivery>(*document);
-    if (!document->OnOpenDocument(paths[0]))
-        return 1;
+    if (!document->OnOpenDocument(paths[0])) {
+        bench::Fail("the series does not open");
+        return bench::ExitCode();
+    }
     document->WaitForLoad();
+    if (document->GetImageCount() != kImages) {
+        bench::Fail("loaded " + std::to_string(document->GetImageCount()) + " of " + std::to_string(kImages) +
+                    " images");
+        return bench::ExitCode();
+    }
     auto* frame = new CChildFrame(std::move(document), host, nullptr, std::move(delivery));
     host.Area()->addSubWindow(frame);
     frame->show();
@@ -189,6 +204,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 60; ++i)
         Key(view, Qt::Key_Plus, Qt::ShiftModifier);
     const int rate = view->IsPlaying() ? view->Cine()->Rate() : 0;
+    if (rate == 0)
+        bench::Fail("the cine does not play");
     CPaintCounter cinePaints(view);
     CTurnWatch turns;
     QElapsedTimer cine;
@@ -205,8 +222,11 @@ int main(int argc, char** argv) {
     const double longestTurn = turns.longest;
     std::printf("cine: 1 x 1 cell of %d x %d, images 512 x 512, rate set %d/s, %.1f s\n", view->width(),
                 view->height(), rate, cineSeconds);
-    std::printf("cine: %.1f images/s shown (target >= 30), longest event-loop turn %.1f ms (target <= 50)\n",
-                imagesPerSecond, longestTurn);
+    std::printf(
+        "cine: %.1f images/s shown (target >= 30: %s), longest event-loop turn %.1f ms (target <= 50: "
+        "%s)\n",
+        imagesPerSecond, bench::Verdict(imagesPerSecond >= 30.0), longestTurn,
+        bench::Verdict(longestTurn <= 50.0));
 
     // --- wheel -------------------------------------------------------------------
     frame->SetLayout(2, 2);
@@ -217,8 +237,10 @@ int main(int argc, char** argv) {
     int direction = -120; // towards the user: the next image
     for (int i = 0; i < notches; ++i) {
         CPixraView* active = frame->GetActiveView();
-        if (!active)
+        if (!active) {
+            bench::Fail("no active cell for the wheel");
             break;
+        }
         CPixraView* first = frame->GetView(0, 0);
         const int before = first->imageIndex();
         CPaintCounter paints(first);
@@ -228,15 +250,19 @@ int main(int argc, char** argv) {
         // Until the grid has painted the images the notch brought.
         while (paints.paints == 0 && timer.elapsed() < 1000)
             QCoreApplication::processEvents();
+        if (paints.paints == 0) {
+            bench::Fail("notch " + std::to_string(i + 1) + " was not repainted within a second");
+            break;
+        }
         notchMs.push_back(Ms(timer));
         if (first->imageIndex() == before)
             direction = -direction; // the end of the series: back the other way
     }
     const double median = notchMs.empty() ? 0.0 : Median(notchMs);
     const double worst = notchMs.empty() ? 0.0 : *std::max_element(notchMs.begin(), notchMs.end());
-    std::printf("wheel: 2 x 2 grid, %zu notches to the repainted next images: median %.2f ms, worst %.2f ms "
-                "(target median <= 16 ms)\n",
-                notchMs.size(), median, worst);
-    const bool met = imagesPerSecond >= 30.0 && longestTurn <= 50.0 && median <= 16.0;
-    return met ? 0 : 2;
+    if (!notchMs.empty())
+        std::printf("wheel: 2 x 2 grid, %zu notches to the repainted next images: median %.2f ms, worst %.2f "
+                    "ms (target median <= 16 ms: %s)\n",
+                    notchMs.size(), median, worst, bench::Verdict(median <= 16.0));
+    return bench::ExitCode();
 }

@@ -3,6 +3,8 @@
 // DCMTK, loads them with DCMTK including pixel data). Without DIR it writes 200
 // images of 512 x 512 16-bit samples in explicit VR little endian first.
 // Each row reports the median of N rounds, run in turn so that all share the cache.
+// Figures without targets; a file that cannot be read or loaded ends the benchmark with
+// exit 1 (it would make a round look faster than it is).
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "authoring/CDicomWriter.h"
+#include "bench/support/Verdicts.h"
 #include "dcm/dictionary.h"
 #include "dcm/image.h"
 
@@ -80,20 +83,30 @@ int main(int argc, char** argv) {
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
     }
+    if (files.empty()) {
+        bench::Fail("no files in " + dir.string());
+        return bench::ExitCode();
+    }
     std::uintmax_t bytes = 0;
     for (const auto& f : files)
         bytes += fs::file_size(f);
     const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
 
     const dcm::CDicomDictionary& dictionary = dcm::BuiltinDictionary();
+    int unread = 0;
     auto plain = [&] {
         std::vector<char> buffer;
+        unread = 0;
         for (const auto& f : files) {
             std::FILE* file = std::fopen(f.c_str(), "rb");
-            if (!file)
+            if (!file) {
+                ++unread;
                 continue;
+            }
             buffer.resize(fs::file_size(f));
-            g_sink = g_sink + std::fread(buffer.data(), 1, buffer.size(), file);
+            if (std::fread(buffer.data(), 1, buffer.size(), file) != buffer.size())
+                ++unread;
+            g_sink = g_sink + buffer.size();
             std::fclose(file);
         }
     };
@@ -108,11 +121,15 @@ int main(int argc, char** argv) {
         }
     };
 #ifdef PIXRA_WITH_DCMTK
+    int dcmtkFailed = 0;
     auto dcmtk = [&] {
+        dcmtkFailed = 0;
         for (const auto& f : files) {
             DcmFileFormat format;
             if (format.loadFile(f.c_str()).good())
                 format.loadAllDataIntoMemory();
+            else
+                ++dcmtkFailed;
             g_sink = g_sink + format.getDataset()->card();
         }
     };
@@ -138,7 +155,13 @@ int main(int argc, char** argv) {
 #ifdef PIXRA_WITH_DCMTK
     row("dcmtk", Median(tDcmtk));
 #endif
+    if (unread)
+        bench::Fail("plain reads failed on " + std::to_string(unread) + " files");
     if (failed)
-        std::printf("pixra could not load %d files\n", failed);
-    return 0;
+        bench::Fail("pixra could not load " + std::to_string(failed) + " files");
+#ifdef PIXRA_WITH_DCMTK
+    if (dcmtkFailed)
+        bench::Fail("dcmtk could not load " + std::to_string(dcmtkFailed) + " files");
+#endif
+    return bench::ExitCode();
 }

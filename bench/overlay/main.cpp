@@ -2,9 +2,10 @@
 // a synthetic image that carries every value the richest layout shows.
 //  - DrawOverlay of the richest level (target: at most 2 ms), beside a reference that
 //    draws the same number of text pieces straight with QPainter into the same picture;
-//  - ChooseLevel after a resize, with the reload a resize brings (target: at most 20 ms),
-//    reported against the same reference.
-// Each case reports its time in milliseconds and the ratio to the reference.
+//  - ChooseLevel after a resize, with the reload a resize brings (target: at most 20 ms).
+//    It has no reference: drawing text is no part of choosing a level.
+// Each target is said to be met or missed; a missed one or a failed run (layouts that do
+// not load, no level chosen) exits 1.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 
 #include "authoring/CDicomWriter.h"
 #include "authoring/CPrivateBlockWriter.h"
+#include "bench/support/BenchmarkVerdicts.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
@@ -85,8 +87,11 @@ double Milliseconds(Clock::duration d) {
 void BM_DrawOverlayRichest(benchmark::State& state) {
     CBenchCell cell;
     CLayoutEngine engine(cell, BuiltinLayoutText());
-    (void)engine.LoadLayouts();
+    if (engine.LoadLayouts() != 0)
+        state.SkipWithError("the built-in layouts do not load");
     engine.ChooseLevel();
+    if (engine.CurrentLevel() < 0)
+        state.SkipWithError("no level chosen");
     QImage image(cell.size, cell.size, QImage::Format_RGB32);
     Clock::duration ours{}, reference{};
     for (auto _ : state) {
@@ -115,25 +120,20 @@ BENCHMARK(BM_DrawOverlayRichest)->Unit(benchmark::kMillisecond);
 void BM_ChooseLevelAfterResize(benchmark::State& state) {
     CBenchCell cell;
     CLayoutEngine engine(cell, BuiltinLayoutText());
-    QImage image(cell.size, cell.size, QImage::Format_RGB32);
-    Clock::duration ours{}, reference{};
+    Clock::duration ours{};
     int step = 0;
+    bool loaded = true;
     for (auto _ : state) {
         cell.size = 1024 - (step++ % 2); // a resize: the next choice starts from a reload
-        auto t0 = Clock::now();
-        (void)engine.LoadLayouts();
+        const auto t0 = Clock::now();
+        loaded = engine.LoadLayouts() == 0 && loaded;
         engine.ChooseLevel();
-        auto t1 = Clock::now();
-        ReferenceDraw(image);
-        auto t2 = Clock::now();
-        ours += t1 - t0;
-        reference += t2 - t1;
+        ours += Clock::now() - t0;
     }
-    const double n = static_cast<double>(state.iterations());
+    if (!loaded || engine.CurrentLevel() < 0)
+        state.SkipWithError("the layouts do not load or no level is chosen");
     state.counters["level"] = engine.CurrentLevel();
-    state.counters["ms"] = Milliseconds(ours) / n;
-    state.counters["reference_ms"] = Milliseconds(reference) / n;
-    state.counters["ratio"] = Milliseconds(ours) / Milliseconds(reference);
+    state.counters["ms"] = Milliseconds(ours) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ChooseLevelAfterResize)->Unit(benchmark::kMillisecond);
 
@@ -145,11 +145,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QString error;
     if (!LoadOverlayFonts(&error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return 1;
+        bench::Fail("overlay fonts: " + error.toStdString());
+        return bench::ExitCode();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::CVerdictReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
+    bench::PrintAtMost(reporter, "BM_DrawOverlayRichest", "ms", "DrawOverlay, richest level", 2.0, "ms");
+    bench::PrintAtMost(reporter, "BM_ChooseLevelAfterResize", "ms", "ChooseLevel after a resize", 20.0, "ms");
+    return bench::ExitCode();
 }

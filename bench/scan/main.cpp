@@ -5,7 +5,9 @@
 //   - the same scan through a reader that delivers 10 MB/s: the time until the first
 //     series is reported (target: at most 1 s);
 //   - reading a DICOMDIR that lists the 1,000 images (target: at most 50 ms).
-// Each row is the median of N rounds, run in turn so that all share the cache.
+// Each row is the median of N rounds, run in turn so that all share the cache. Each
+// target is said to be met or missed; a missed one or a failed run (a scan or DICOMDIR
+// that finds fewer images, a first series never reported) exits 1.
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "authoring/CDicomWriter.h"
+#include "bench/support/Verdicts.h"
 #include "catalogue/CFolderScan.h"
 #include "catalogue/DicomDirReader.h"
 #include "tests/catalogue/DicomDirWriter.h"
@@ -108,9 +111,19 @@ int main(int argc, char** argv) {
         }
     };
     std::size_t scanned = 0;
-    const auto scan = [&] { scanned = CFolderScan(root / "DICOM").Run().images; };
+    const auto scan = [&] {
+        scanned = CFolderScan(root / "DICOM").Run().images;
+        if (scanned != files.size())
+            bench::Fail("the folder scan found " + std::to_string(scanned) + " of " +
+                        std::to_string(files.size()) + " images");
+    };
     std::size_t listed = 0;
-    const auto directory = [&] { listed = ReadDicomDir(root / "DICOMDIR").images; };
+    const auto directory = [&] {
+        listed = ReadDicomDir(root / "DICOMDIR").images;
+        if (listed != files.size())
+            bench::Fail("the DICOMDIR lists " + std::to_string(listed) + " of " +
+                        std::to_string(files.size()) + " images");
+    };
 
     prefixes(); // warm the cache
     scan();
@@ -138,17 +151,24 @@ int main(int argc, char** argv) {
             }
         };
         (void)CFolderScan(root / "DICOM", options).Run(stop.get_token(), callbacks);
-        tFirst.push_back(first);
+        if (first < 0)
+            bench::Fail("no series reported at 10 MB/s");
+        else
+            tFirst.push_back(first);
     }
 
     const double base = Median(tPrefixes);
-    std::printf("%-40s %6s %10s %10s %8s\n", "what", "files", "seconds", "ratio", "target");
-    std::printf("%-40s %6zu %10.4f %10.2f %8s\n", "read the first 16 KB of each file", files.size(), base,
-                1.0, "");
-    std::printf("%-40s %6zu %10.4f %10.2f %8s\n", "folder scan (page cache)", scanned, Median(tScan),
-                Median(tScan) / base, "<= 2");
-    std::printf("%-40s %6s %10.4f %10s %8s\n", "first series at 10 MB/s", "", Median(tFirst), "", "<= 1 s");
-    std::printf("%-40s %6zu %10.4f %10s %8s\n", "DICOMDIR of the 1,000 images", listed, Median(tDirectory),
-                "", "<= 0.05 s");
-    return scanned == files.size() && listed == files.size() ? 0 : 1;
+    const double scanTime = Median(tScan);
+    const double firstTime = tFirst.empty() ? -1 : Median(tFirst);
+    const double directoryTime = Median(tDirectory);
+    std::printf("%-40s %6s %10s %10s %12s\n", "what", "files", "seconds", "ratio", "target");
+    std::printf("%-40s %6zu %10.4f %10.2f\n", "read the first 16 KB of each file", files.size(), base, 1.0);
+    std::printf("%-40s %6zu %10.4f %10.2f %12s %s\n", "folder scan (page cache)", scanned, scanTime,
+                scanTime / base, "<= 2 x", bench::Verdict(scanTime / base <= 2.0));
+    if (firstTime >= 0)
+        std::printf("%-40s %6s %10.4f %10s %12s %s\n", "first series at 10 MB/s", "", firstTime, "", "<= 1 s",
+                    bench::Verdict(firstTime <= 1.0));
+    std::printf("%-40s %6zu %10.4f %10s %12s %s\n", "DICOMDIR of the 1,000 images", listed, directoryTime, "",
+                "<= 0.05 s", bench::Verdict(directoryTime <= 0.05));
+    return bench::ExitCode();
 }

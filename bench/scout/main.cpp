@@ -1,8 +1,7 @@
 // bench_scout: the scout segments of a 200-image axial series over four localisers
 // (sagittal, coronal, and both tilted by 20 degrees), as a scout bar computes them when
-// a cell is activated. Budget: at most 1 ms for all four scouts. Timed beside the
-// repaint every scout view makes anyway, a window change and bitmap build of a
-// 256 x 256 localiser, in the same iterations; the counters give both and the ratio.
+// a cell is activated. Budget: at most 1 ms for all four scouts, said to be met or
+// missed after the run; a run that fails (a slice that misses a scout) exits 1.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "authoring/CDicomWriter.h"
+#include "bench/support/BenchmarkVerdicts.h"
 #include "dcm/CDicomDictionary.h"
 #include "dcm/CDicomImage.h"
 #include "display/CImageState.h"
@@ -99,14 +99,10 @@ struct Fixture {
 void ScoutLinesOfFourScouts(benchmark::State& state) {
     Fixture fixture;
     CImageState& active = fixture.series[kSeriesLength / 2]->state();
-    CImageState& repainted = fixture.scouts.front()->state();
-    repainted.GetBitmap();
     double ours = 0;
-    double reference = 0;
     std::size_t segments = 0;
-    int step = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        const auto start = Clock::now();
         segments = 0;
         for (const auto& scout : fixture.scouts) {
             const CScoutLines lines = ComputeScoutViewLines(scout->state(), fixture.series, &active);
@@ -116,26 +112,20 @@ void ScoutLinesOfFourScouts(benchmark::State& state) {
         const double elapsed = Since(start);
         ours += elapsed;
         state.SetIterationTime(elapsed);
-
-        start = Clock::now();
-        ++step;
-        const bool changed = repainted.SetWindow(2048 + (step & 1), 4000, false);
-        benchmark::DoNotOptimize(repainted.GetBitmap().dib.Bits().data());
-        reference += Since(start);
-        if (!changed)
-            state.SkipWithError("window did not change");
     }
     if (segments != 4u * kSeriesLength)
         state.SkipWithError("not every slice cut every scout");
-    const auto n = static_cast<double>(state.iterations());
     state.counters["segments"] = static_cast<double>(segments);
-    state.counters["ours_ms"] = 1e3 * ours / n;
-    state.counters["budget_fraction"] = 1e3 * ours / n / 1.0;
-    state.counters["bitmap_ms"] = 1e3 * reference / n;
-    state.counters["ratio"] = ours / reference;
+    state.counters["ms"] = 1e3 * ours / static_cast<double>(state.iterations());
 }
 BENCHMARK(ScoutLinesOfFourScouts)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bench::CVerdictReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
+    bench::PrintAtMost(reporter, "ScoutLinesOfFourScouts", "ms", "scout lines of four scouts", 1.0, "ms");
+    return bench::ExitCode();
+}

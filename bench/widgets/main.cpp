@@ -4,7 +4,9 @@
 // images and repaints the grid. Reported: the median and the worst time of one drag
 // frame (target: at most 16 ms, 60 Hz), the release, and as the reference measured in
 // the same run the repaint of the same cell with nothing changed (copying the cached
-// bitmap), with the ratio of the two.
+// bitmap), with the ratio of the two. The target is said to be met or missed; a missed
+// target or a failed run (fonts or series that do not load, a drag that changes no
+// window) exits 1.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,11 +17,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CChildFrame.h"
 #include "app/CChildFrameHost.h"
 #include "app/CQueuedDelivery.h"
+#include "bench/support/Verdicts.h"
 #include "display/CMouseModeModel.h"
 #include "display/CPixraDoc.h"
 #include "display/overlay/OverlayFonts.h"
@@ -92,7 +97,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--frames") == 0)
             frames = std::max(1, std::atoi(argv[i + 1]));
     QString error;
-    (void)LoadOverlayFonts(&error);
+    if (!LoadOverlayFonts(&error)) {
+        bench::Fail("overlay fonts: " + error.toStdString());
+        return bench::ExitCode();
+    }
 
     documenttest::CTestSeriesMedium medium;
     std::vector<documenttest::ImageSpec> specs;
@@ -111,9 +119,15 @@ int main(int argc, char** argv) {
     host.resize(1100, 1100);
     auto document = std::make_unique<CPixraDoc>(&medium.Catalogue(), host.ui);
     auto delivery = std::make_unique<CQueuedDelivery>(*document);
-    if (!document->OnOpenDocument(paths[0]))
-        return 1;
+    if (!document->OnOpenDocument(paths[0])) {
+        bench::Fail("the series does not open");
+        return bench::ExitCode();
+    }
     document->WaitForLoad();
+    if (document->GetImageCount() != static_cast<int>(specs.size())) {
+        bench::Fail("loaded " + std::to_string(document->GetImageCount()) + " of 16 images");
+        return bench::ExitCode();
+    }
     auto* frame = new CChildFrame(std::move(document), host, nullptr, std::move(delivery));
     host.Area()->addSubWindow(frame);
     frame->show();
@@ -136,6 +150,8 @@ int main(int argc, char** argv) {
         reference.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
 
+    const CLut& lut = frame->GetDocument().GetImage(view->imageIndex())->state().lut();
+    const std::pair windowBefore(lut.centre(), lut.width());
     host.MouseModes().Set(MouseMode::Lut);
     const QPoint start(128, 128);
     Button(view, QEvent::MouseButtonPress, start);
@@ -159,9 +175,12 @@ int main(int argc, char** argv) {
     const double referenceMedian = Median(reference);
     std::printf("cells 4 x 4 of %d x %d pixels, images 512 x 512, %d drag frames\n", view->width(),
                 view->height(), frames);
-    std::printf("drag frame: median %.2f ms, worst %.2f ms (target <= 16 ms)\n", median, worst);
+    if (std::pair(lut.centre(), lut.width()) == windowBefore)
+        bench::Fail("the drag changed no window");
+    std::printf("drag frame: median %.2f ms, worst %.2f ms (target median <= 16 ms: %s)\n", median, worst,
+                bench::Verdict(median <= 16.0));
     std::printf("reference (repaint of the cached cell): median %.2f ms; ratio %.2f\n", referenceMedian,
                 median / referenceMedian);
     std::printf("release (difference to 15 images, 16 cells repainted): %.2f ms\n", releaseMs);
-    return median <= 16.0 ? 0 : 2;
+    return bench::ExitCode();
 }
