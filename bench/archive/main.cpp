@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "authoring/CDicomWriter.h"
+#include "bench/support/Verdicts.h"
 #include "catalogue/CArchiveCache.h"
 #include "catalogue/CDicomWebArchive.h"
 #include "dicomweb/CQtArchiveHttp.h"
@@ -164,19 +165,15 @@ int main(int argc, char** argv) {
     const double firstImage = Median(first);
     const double wholeRatio = Median(whole) / base;
     const double cacheRatio = Median(cached) / Median(files);
-    bool missed = false;
-    const auto verdict = [&](bool met) {
-        missed = missed || !met;
-        return met ? "met" : "missed";
-    };
+    using bench::Verdict;
     std::printf("%d images of %d x %d, median of %d rounds\n", images, kSize, kSize, rounds);
     std::printf("  %-34s %8.3f s\n", "curl of the series into a file", base);
     std::printf("  %-34s %8.3f s  (target <= 0.5 s: %s)\n", "first image (empty cache)", firstImage,
-                verdict(firstImage <= 0.5));
+                Verdict(firstImage <= 0.5));
     std::printf("  %-34s %8.3f s  %.2f x curl (target <= 1.5 x: %s)\n", "whole series (empty cache)",
-                Median(whole), wholeRatio, verdict(wholeRatio <= 1.5));
+                Median(whole), wholeRatio, Verdict(wholeRatio <= 1.5));
     std::printf("  %-34s %8.3f s  %.2f x the disc's (target: as fast, <= 1.1 x: %s)\n",
-                "again from the cache", Median(cached), cacheRatio, verdict(cacheRatio <= 1.1));
+                "again from the cache", Median(cached), cacheRatio, Verdict(cacheRatio <= 1.1));
     std::printf("  %-34s %8.3f s\n", "the cached files as a disc's", Median(files));
-    return missed ? 1 : 0;
+    return bench::ExitCode();
 }

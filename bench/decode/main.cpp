@@ -27,6 +27,7 @@
 
 #include "authoring/CDicomWriter.h"
 #include "authoring/media/IndexWriter.h"
+#include "bench/support/Verdicts.h"
 #include "catalogue/CMediaCatalogue.h"
 #include "dcm/CDicomImage.h"
 #include "dcm/codecs/CFrameDecoder.h"
@@ -70,19 +71,8 @@ long ResidentKb() {
     return 0;
 }
 
-// Set by a run that failed or a target missed: the benchmark then exits non-zero.
-bool g_failed = false;
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "bench_decode: %s\n", what.c_str());
-    g_failed = true;
-}
-
-const char* Verdict(bool met) {
-    if (!met)
-        g_failed = true;
-    return met ? "met" : "missed";
-}
+using bench::Fail;
+using bench::Verdict;
 
 bool Run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -382,5 +372,5 @@ int main(int argc, char** argv) {
     }
     std::error_code error;
     fs::remove_all(root, error);
-    return g_failed ? 1 : 0;
+    return bench::ExitCode();
 }
