@@ -1,5 +1,6 @@
 #include "app/CChildFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
@@ -27,11 +28,14 @@
 
 namespace {
 
-// One icon for every series window. Left without one, each window's title bar took a new
-// copy of the style's icon, and its scaled pixmap a new entry in the pixmap cache: opening
-// and closing series grew the memory until the cache was full.
+// One icon for every series window: the application's, as a window shows by default, else
+// the style's. Left to take the style's for itself, each window's title bar took a new copy,
+// and its scaled pixmap a new entry in the pixmap cache: opening and closing series grew the
+// memory until the cache was full.
 const QIcon& SeriesWindowIcon(const QStyle& style) {
-    static const QIcon icon = style.standardIcon(QStyle::SP_TitleBarMenuButton);
+    static const QIcon icon = QApplication::windowIcon().isNull()
+                                  ? style.standardIcon(QStyle::SP_TitleBarMenuButton)
+                                  : QApplication::windowIcon();
     return icon;
 }
 
