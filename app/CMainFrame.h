@@ -39,6 +39,8 @@ class CMainFrame final : public QMainWindow, public CChildFrameHost, public CCom
     Q_OBJECT
 public:
     static constexpr int kArrangeDelayMs = 100;
+    // Memory a closed series leaves for the next one is given back after this long.
+    static constexpr int kTrimDelayMs = 30000;
     // The tool bar 128, in order; 0 marks a separator.
     static const std::vector<int>& ToolBarLayout();
     // The six buttons with a drop-down arrow.

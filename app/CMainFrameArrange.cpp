@@ -12,6 +12,7 @@
 
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
+#include "dcm/LargeBuffers.h"
 #include "display/CPixraDoc.h"
 
 void CMainFrame::AddSeriesWindow(QMdiSubWindow* frame) {
@@ -23,6 +24,7 @@ void CMainFrame::AddSeriesWindow(QMdiSubWindow* frame) {
         UpdateMenuBar();
         RecalcLayout();
         m_router->UpdateActions();
+        QTimer::singleShot(kTrimDelayMs, this, [] { dcm::TrimLargeBuffers(); });
     });
     if (auto* child = qobject_cast<CChildFrame*>(frame)) {
         connect(child, &CChildFrame::loadProgress, this, [this, child](int done, int total, bool loading) {

@@ -30,7 +30,11 @@ struct FileCloser {
 CFileBuffer::CFileBuffer(std::size_t size)
     : m_words(static_cast<std::uint16_t*>(AllocateLarge((size / 2 + 1) * sizeof(std::uint16_t))),
               CWordsDeleter{(size / 2 + 1) * sizeof(std::uint16_t)}),
-      m_size(size) {}
+      m_size(size) {
+    // The word past the bytes (half of it for an odd size) reads 0, whatever the reused
+    // memory held before.
+    m_words[size / 2] = 0;
+}
 
 void CFileBuffer::CWordsDeleter::operator()(std::uint16_t* words) const noexcept {
     FreeLarge(words, bytes);

@@ -1,8 +1,10 @@
 #include "dcm/LargeBuffers.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
@@ -28,6 +30,10 @@ constexpr std::size_t kBlockBytes = 32 * kMiB;
 // too much of a block unused.
 constexpr std::size_t kOwnMappingFrom = kBlockBytes / 4;
 constexpr std::size_t kGrain = 4096;
+// Empty blocks kept for reuse: enough for the samples and files of a series of a few
+// hundred images, and none beyond the first for longer than a while without use.
+constexpr std::size_t kMostSpareBlocks = 8;
+constexpr auto kSpareLife = std::chrono::seconds(30);
 
 constexpr std::size_t RoundUp(std::size_t value, std::size_t step) {
     return (value + step - 1) / step * step;
@@ -100,34 +106,63 @@ public:
 
     LargeBufferUse Use() {
         const std::lock_guard lock(m_mutex);
-        const std::size_t blocks = m_blocks.size() + (m_spare != 0 ? 1 : 0);
+        const std::size_t blocks = m_blocks.size() + m_spares.size();
         return {blocks, m_liveBytes, blocks * kBlockBytes + m_ownMappedBytes};
     }
 
+    std::size_t Trim() {
+        const std::lock_guard lock(m_mutex);
+        return m_spares.size() > 1 ? ReleaseOldest(m_spares.size() - 1) : 0;
+    }
+
 private:
+    using Clock = std::chrono::steady_clock;
+    struct CSpare {
+        std::uintptr_t key = 0;
+        Clock::time_point freed;
+    };
+
+    // The block freed last first: its pages are the likeliest to be warm.
     std::uintptr_t TakeEmptyBlock() {
-        std::uintptr_t block = m_spare;
-        m_spare = 0;
-        if (block == 0)
+        std::uintptr_t block = 0;
+        if (!m_spares.empty()) {
+            block = m_spares.back().key;
+            m_spares.pop_back();
+        } else {
             block = reinterpret_cast<std::uintptr_t>(MapAligned(kBlockBytes, kBlockBytes));
+        }
         m_blocks[block] = CBlock{};
+        ReleaseStale(Clock::now());
         return block;
     }
 
-    // One empty block stays mapped, its pages in place, for the next series; more are
-    // unmapped.
     void GiveBack(std::uintptr_t key) {
         m_blocks.erase(key);
-        if (m_spare == 0)
-            m_spare = key;
-        else
-            ::munmap(reinterpret_cast<void*>(key), kBlockBytes);
+        const auto now = Clock::now();
+        m_spares.push_back({key, now});
+        ReleaseStale(now);
+    }
+
+    // The oldest spares go first; one is always kept.
+    void ReleaseStale(Clock::time_point now) {
+        std::size_t drop = 0;
+        while (m_spares.size() - drop > 1 &&
+               (m_spares.size() - drop > kMostSpareBlocks || now - m_spares[drop].freed > kSpareLife))
+            ++drop;
+        ReleaseOldest(drop);
+    }
+
+    std::size_t ReleaseOldest(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            ::munmap(reinterpret_cast<void*>(m_spares[i].key), kBlockBytes);
+        m_spares.erase(m_spares.begin(), m_spares.begin() + static_cast<std::ptrdiff_t>(count));
+        return count * kBlockBytes;
     }
 
     std::mutex m_mutex;
     std::unordered_map<std::uintptr_t, CBlock> m_blocks;
     std::uintptr_t m_current = 0;
-    std::uintptr_t m_spare = 0;
+    std::vector<CSpare> m_spares; // oldest first
     std::size_t m_liveBytes = 0;
     std::size_t m_ownMappedBytes = 0;
 };
@@ -181,6 +216,14 @@ LargeBufferUse CurrentLargeBufferUse() {
     return Pool().Use();
 #else
     return {};
+#endif
+}
+
+std::size_t TrimLargeBuffers() {
+#if !defined(PIXRA_LARGE_FROM_HEAP)
+    return Pool().Trim();
+#else
+    return 0;
 #endif
 }
 

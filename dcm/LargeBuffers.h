@@ -4,8 +4,9 @@
 // several loader threads. Taken from the general heap, each buffer is mapped and then
 // faulted in one small page at a time, and on a virtual machine those faults cost more
 // than decoding the image. Large buffers are therefore carved from big blocks the kernel
-// may back with huge pages; a block is given back once every buffer carved from it is
-// freed. Small buffers, and every buffer under the address sanitizer (which must see each
+// may back with huge pages. A block whose buffers are all freed is kept for the next
+// series, its pages in place (fresh pages cost a fault and the kernel's clearing each), up
+// to a few blocks and for a while; the rest is given back. Small buffers, and every buffer under the address sanitizer (which must see each
 // one on its own), come from the heap.
 
 #include <cstddef>
@@ -26,6 +27,9 @@ struct LargeBufferUse {
     std::size_t mappedBytes = 0; // bytes mapped for buffers, blocks and single ones
 };
 LargeBufferUse CurrentLargeBufferUse();
+// Gives back every empty block kept for reuse but one; answers the bytes given back. For
+// when no series is loading, so that idle memory does not stay mapped.
+std::size_t TrimLargeBuffers();
 // False where every buffer comes from the heap (sanitizer builds, other systems).
 bool LargeBuffersPooled();
 

@@ -130,9 +130,22 @@ std::uint16_t MaxValueFor(int bitsStored) {
 
 bool NormaliseSamples(std::span<std::uint16_t> words, const CStoredBits& bits) {
     const CBitLayout layout = LayoutOf(bits);
-    if (std::all_of(words.begin(), words.end(), [&](std::uint16_t w) { return layout.Normal(w) == w; }))
+    // Most frames need no change. They are looked at a block at a time, with no branch
+    // per sample so that the look vectorises; changes start at the first block that needs one.
+    constexpr std::size_t kBlock = 4096;
+    std::size_t from = 0;
+    for (; from < words.size(); from += kBlock) {
+        const std::size_t end = std::min(words.size(), from + kBlock);
+        unsigned differs = 0;
+        for (std::size_t i = from; i < end; ++i)
+            differs |= static_cast<unsigned>(layout.Normal(words[i]) ^ words[i]);
+        if (differs != 0)
+            break;
+    }
+    if (from >= words.size())
         return false;
-    std::transform(words.begin(), words.end(), words.begin(),
+    std::transform(words.begin() + static_cast<std::ptrdiff_t>(from), words.end(),
+                   words.begin() + static_cast<std::ptrdiff_t>(from),
                    [&](std::uint16_t w) { return layout.Normal(w); });
     return true;
 }

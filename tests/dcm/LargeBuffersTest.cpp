@@ -61,9 +61,41 @@ TEST(LargeBuffersTest, BuffersOfManyThreadsNeverOverlapAndBlocksAreGivenBack) {
     for (auto& buffers : perThread)
         for (const auto& buffer : buffers)
             dcm::FreeLarge(buffer.bytes, buffer.size);
+    EXPECT_EQ(dcm::CurrentLargeBufferUse().liveBytes, before.liveBytes);
+    dcm::TrimLargeBuffers();
     const auto after = dcm::CurrentLargeBufferUse();
-    EXPECT_EQ(after.liveBytes, before.liveBytes);
     // What is left mapped is at most the block carved from and one kept for reuse.
     EXPECT_LE(after.blocks, std::max<std::size_t>(before.blocks, 2));
     EXPECT_LE(after.mappedBytes, std::max<std::size_t>(before.mappedBytes, 64u * 1024 * 1024));
+}
+
+// A series closed and the next one opened: the second takes the blocks the first gave up
+// instead of mapping (and faulting in) new ones; a trim gives them back.
+TEST(LargeBuffersTest, EmptyBlocksServeTheNextSeriesUntilTrimmed) {
+    if (!dcm::LargeBuffersPooled())
+        GTEST_SKIP() << "every buffer comes from the heap in this build";
+    dcm::TrimLargeBuffers();
+    const auto before = dcm::CurrentLargeBufferUse();
+    constexpr std::size_t kImage = 512 * 1024;
+    constexpr int kImages = 200; // about three blocks
+    const auto openSeries = [&] {
+        std::vector<void*> images;
+        for (int i = 0; i < kImages; ++i) {
+            images.push_back(dcm::AllocateLarge(kImage));
+            std::memset(images.back(), i, kImage);
+        }
+        const auto whileOpen = dcm::CurrentLargeBufferUse();
+        for (void* image : images)
+            dcm::FreeLarge(image, kImage);
+        return whileOpen;
+    };
+    const auto first = openSeries();
+    EXPECT_GE(first.liveBytes, before.liveBytes + kImages * kImage);
+    const auto between = dcm::CurrentLargeBufferUse();
+    EXPECT_EQ(between.liveBytes, before.liveBytes);
+    EXPECT_EQ(between.mappedBytes, first.mappedBytes) << "the empty blocks are kept";
+    const auto second = openSeries();
+    EXPECT_EQ(second.mappedBytes, first.mappedBytes) << "the second series maps nothing new";
+    EXPECT_GT(dcm::TrimLargeBuffers(), 0u);
+    EXPECT_LE(dcm::CurrentLargeBufferUse().blocks, std::max<std::size_t>(before.blocks, 2));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -150,6 +151,14 @@ TEST(ReadPixels, NormalisesStoredBitsToTheBottomOfTheWord) {
     std::uint16_t full[] = {0xFFFF, 0x1234};
     EXPECT_FALSE(NormaliseSamples(full, {16, 16, 15, false}));
     EXPECT_EQ(full[0], 0xFFFF);
+    // A frame clean but for a few samples far into it, in a block of its own and at the end.
+    std::vector<std::uint16_t> frame(10000, 0x0123);
+    frame[9000] = 0xF123;
+    frame.back() = 0xF456;
+    EXPECT_TRUE(NormaliseSamples(frame, {16, 12, 11, false}));
+    EXPECT_EQ(frame[9000], 0x0123);
+    EXPECT_EQ(frame.back(), 0x0456);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0x0123), 9999);
 }
 
 TEST(ReadPixels, ReadsEightBitSamplesFromBytesOrWords) {
