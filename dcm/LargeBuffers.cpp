@@ -23,6 +23,8 @@ namespace dcm {
 
 namespace {
 
+#if !defined(PIXRA_LARGE_FROM_HEAP)
+
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kHugePage = 2 * kMiB;
 constexpr std::size_t kBlockBytes = 32 * kMiB;
@@ -38,8 +40,6 @@ constexpr auto kSpareLife = std::chrono::seconds(30);
 constexpr std::size_t RoundUp(std::size_t value, std::size_t step) {
     return (value + step - 1) / step * step;
 }
-
-#if !defined(PIXRA_LARGE_FROM_HEAP)
 
 // `bytes` (a multiple of `alignment`, itself a multiple of the huge page) at an address
 // aligned to `alignment`, advised for huge pages.
@@ -192,7 +192,7 @@ void* AllocateLarge(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void FreeLarge(void* memory, std::size_t bytes) noexcept {
+void FreeLarge(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
     if (memory == nullptr)
         return;
 #if !defined(PIXRA_LARGE_FROM_HEAP)

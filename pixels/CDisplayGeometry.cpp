@@ -199,15 +199,16 @@ CGeometryChange CDisplayGeometry::Pan(int dx, int dy, int cellWidth, int cellHei
 
 CGeometryChange CDisplayGeometry::PanFrom(const CViewportRecord& start, int dx, int dy, int cellWidth,
                                           int cellHeight) {
-    const int code = m_display.orientation;
-    const int w = m_display.displayWidth;
-    const int h = m_display.displayHeight;
-    const CPoint from = orientation::FromDisplay(code, {0, 0}, w, h);
-    const CPoint to = orientation::FromDisplay(code, {dx, dy}, w, h);
+    // The pointer's way turned back into the zoomed viewport: the linear part of the
+    // inverse only, as the offsets cancel (and may be as large as the picture).
+    const orientation::CAffine back =
+        orientation::Inverse(m_display.orientation, m_display.displayWidth, m_display.displayHeight);
+    const double mx = static_cast<double>(back.xx) * dx + static_cast<double>(back.xy) * dy;
+    const double my = static_cast<double>(back.yx) * dx + static_cast<double>(back.yy) * dy;
     // The nearest whole image pixels: the picture lags the pointer by at most half an
     // image pixel.
-    const int ex = Rnd((to.x - from.x) / start.zoom);
-    const int ey = Rnd((to.y - from.y) / start.zoom);
+    const int ex = Rnd(mx / start.zoom);
+    const int ey = Rnd(my / start.zoom);
     if (ex == 0 && ey == 0)
         return Store(start.viewport, start.zoom);
     const CRect moved = start.viewport.Offset(-ex, -ey);

@@ -3,7 +3,8 @@
 // the same decoder in one thread, for JPEG lossless (written by DCMTK's dcmcjpeg) and
 // JPEG 2000 lossless (OpenJPEG's opj_compress). Rows:
 //   - bare decode, one thread (the frames' bytes in memory, the decoder only);
-//   - the document with one loader thread, and with one per core (ratios to the above);
+//   - the document with one loader thread, and with one per core (ratios to the above),
+//     medians of rounds after a first open, which also pays for memory new to the process;
 //   - for the record, the libraries' own tools over the same files, timed as processes;
 //   - the peak resident memory of the loaded series against its decoded samples.
 // Each target is said to be met or missed; a missed target or a failed run (a series
@@ -364,6 +365,9 @@ int main(int argc, char** argv) {
                 "  document, 1 core              %7.3f s  (no second core: the two-core target is not "
                 "measured)\n",
                 manyWhole);
+        std::printf("  first open in the process     %7.3f s  (%d loader threads, every buffer in memory the "
+                    "system has not yet given it; for the record)\n",
+                    first.whole, cores);
         std::printf("  %-15s (processes)     %7.3f s  (for the record)\n",
                     syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress", tool);
         std::printf("  memory of the series          %7.1f MB  (the first open, resident growth at its peak; "

@@ -284,6 +284,21 @@ TEST(Geometry, PanFollowsThePointerInARotatedPicture) {
     EXPECT_EQ(g.viewport(), (CRect{-4, -4, 508, 508}));
 }
 
+// A saved viewport wider than any screen makes a picture as large as an int can count:
+// a pan of it still moves by the pointer's way, in every orientation.
+TEST(Geometry, PanOfAPictureAsLargeAsAnIntCanCount) {
+    for (int code = 0; code < 8; ++code) {
+        SCOPED_TRACE(code);
+        CDisplayGeometry g = Geometry(32, 24, "100 0 6 7483648 4 777777777 21441");
+        g.ApplyOrientation(code, true);
+        g.FitToCell(7, 3);
+        const CRect before = g.viewport();
+        g.Pan(-7, -7, 7, 3);
+        g.Pan(7, 7, 7, 3);
+        EXPECT_EQ(g.viewport(), before);
+    }
+}
+
 TEST(Geometry, PanOfASmallPictureGrowsTheViewportAroundIt) {
     CDisplayGeometry g = Geometry(256, 256);
     g.FitToCell(512, 512);
