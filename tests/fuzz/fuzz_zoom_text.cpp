@@ -31,7 +31,7 @@ const CImageData& Source() {
 // The zoomed viewport is drawn whole, so a two-pixel viewport at the largest zoom makes
 // millions of pixels; the loops are the same at any size, so such a run does everything
 // but draw, and a campaign tries many texts instead of many pixels.
-constexpr double kMaxZoomedPixels = 128.0 * 128.0;
+constexpr double kMaxZoomedPixels = 48.0 * 48.0;
 
 void Render(const CDisplayGeometry& geometry, CubicWeightCache& weights) {
     const CRect& view = geometry.viewport();
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Render(other, weights);
     geometry.ResetViewport();
     geometry.ResetOrientation();
-    geometry.FitToCell(96, 75);
+    geometry.FitToCell(45, 37);
     Render(geometry, weights);
     return 0;
 }
