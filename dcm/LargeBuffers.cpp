@@ -110,9 +110,9 @@ public:
         return {blocks, m_liveBytes, blocks * kBlockBytes + m_ownMappedBytes};
     }
 
-    std::size_t Trim() {
+    std::size_t Trim(std::size_t keep) {
         const std::lock_guard lock(m_mutex);
-        return m_spares.size() > 1 ? ReleaseOldest(m_spares.size() - 1) : 0;
+        return m_spares.size() > keep ? ReleaseOldest(m_spares.size() - keep) : 0;
     }
 
 private:
@@ -219,9 +219,9 @@ LargeBufferUse CurrentLargeBufferUse() {
 #endif
 }
 
-std::size_t TrimLargeBuffers() {
+std::size_t TrimLargeBuffers([[maybe_unused]] std::size_t keep) {
 #if !defined(PIXRA_LARGE_FROM_HEAP)
-    return Pool().Trim();
+    return Pool().Trim(keep);
 #else
     return 0;
 #endif

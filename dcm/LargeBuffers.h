@@ -27,9 +27,9 @@ struct LargeBufferUse {
     std::size_t mappedBytes = 0; // bytes mapped for buffers, blocks and single ones
 };
 LargeBufferUse CurrentLargeBufferUse();
-// Gives back every empty block kept for reuse but one; answers the bytes given back. For
-// when no series is loading, so that idle memory does not stay mapped.
-std::size_t TrimLargeBuffers();
+// Gives back the empty blocks kept for reuse but `keep` of them; answers the bytes given
+// back. For when no series is loading, so that idle memory does not stay mapped.
+std::size_t TrimLargeBuffers(std::size_t keep = 1);
 // False where every buffer comes from the heap (sanitizer builds, other systems).
 bool LargeBuffersPooled();
 

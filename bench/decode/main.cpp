@@ -2,11 +2,18 @@
 // opened through the series document, against the bare decoding of the same frames by
 // the same decoder in one thread, for JPEG lossless (written by DCMTK's dcmcjpeg) and
 // JPEG 2000 lossless (OpenJPEG's opj_compress). Rows:
-//   - bare decode, one thread (the frames' bytes in memory, the decoder only);
-//   - the document with one loader thread, and with one per core (ratios to the above),
-//     medians of rounds after a first open, which also pays for memory new to the process;
+//   - per core, the process held to that core: bare decode in one thread (the frames'
+//     bytes in memory, the decoder only) and the document with one loader thread;
+//   - the document with one loader thread per core, against the bare decoding of an
+//     average core (the mean of the cores' figures), and of the fastest core for the record;
+//   - medians of rounds after a first open, which also pays for memory new to the
+//     process (shown for the record); ratios are taken within each round;
 //   - for the record, the libraries' own tools over the same files, timed as processes;
 //   - the peak resident memory of the loaded series against its decoded samples.
+// The one-thread comparison is made core by core because the cores of a virtual machine
+// need not be alike (on the machine this was written on, one decodes 30 % slower than the
+// other): bare decoding on one core against a loader thread on another measures the
+// cores, not the document.
 // Each target is said to be met or missed; a missed target or a failed run (a series
 // that does not open or loads short, a decoder or tool that fails) exits 1.
 // The input is made at bench time; without the encoders the syntax is skipped.
@@ -20,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -31,6 +39,7 @@
 #include "bench/support/Verdicts.h"
 #include "catalogue/CMediaCatalogue.h"
 #include "dcm/CDicomImage.h"
+#include "dcm/LargeBuffers.h"
 #include "dcm/codecs/CFrameDecoder.h"
 #include "display/CPixraDoc.h"
 #include "tests/support/CRecordingUiServices.h"
@@ -295,12 +304,26 @@ void PrepareCodestreams(const Series& series, const fs::path& scratch) {
     }
 }
 
-template <class F> double Median(int rounds, F run) {
-    std::vector<double> v;
-    for (int r = 0; r < rounds; ++r)
-        v.push_back(run());
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The cores this process may run on.
+std::vector<int> AllowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cores.push_back(c);
+    return cores;
+}
+
+// Holds the calling thread, and the threads it starts from now on, to `cores`.
+void HoldTo(const std::vector<int>& cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cores)
+        CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof(set), &set) != 0)
+        Fail("cannot hold the process to its cores");
 }
 
 } // namespace
@@ -334,32 +357,73 @@ int main(int argc, char** argv) {
                         series.name.c_str());
             continue;
         }
-        // Memory first, while the process has held no series yet: later rounds reuse what
+        // Memory first, with no block of an earlier series kept: later rounds reuse what
         // earlier ones freed and would hide it.
+        dcm::TrimLargeBuffers(0);
         const Timing first = OpenSeries(series, cores);
-        const double bare = Median(rounds, [&] { return BareDecode(series); });
-        Timing one;
-        const double oneWhole = Median(rounds, [&] { return (one = OpenSeries(series, 1)).whole; });
+        // Rounds interleave every measurement, and each ratio is taken within a round:
+        // the speed of a virtual machine's cores drifts by tens of per cent over seconds,
+        // which figures measured one after the other would take for the document's.
+        struct PerCore {
+            int core = 0;
+            std::vector<double> bare, one, ratio;
+            Timing timing;
+        };
+        const std::vector<int> allowed = AllowedCores();
+        std::vector<PerCore> perCore(allowed.size());
+        std::vector<double> manyTimes, speedUps, fastestSpeedUps;
         Timing many;
-        const double manyWhole = Median(rounds, [&] { return (many = OpenSeries(series, cores)).whole; });
+        for (int round = 0; round < rounds; ++round) {
+            double bareSum = 0;
+            double fastest = 0;
+            for (std::size_t c = 0; c < allowed.size(); ++c) {
+                PerCore& row = perCore[c];
+                row.core = allowed[c];
+                HoldTo({row.core});
+                const double bare = BareDecode(series);
+                row.timing = OpenSeries(series, 1);
+                row.bare.push_back(bare);
+                row.one.push_back(row.timing.whole);
+                row.ratio.push_back(row.timing.whole / bare);
+                bareSum += bare;
+                fastest = fastest == 0 ? bare : std::min(fastest, bare);
+            }
+            HoldTo(allowed);
+            many = OpenSeries(series, cores);
+            manyTimes.push_back(many.whole);
+            speedUps.push_back(bareSum / static_cast<double>(allowed.size()) / many.whole);
+            fastestSpeedUps.push_back(fastest / many.whole);
+        }
         if (syntax == "j2k")
             PrepareCodestreams(series, folder);
         const double tool = ToolTime(series, folder, syntax == "jpeg" ? "dcmdjpeg" : "opj_decompress");
-        const double oneRatio = oneWhole / bare;
-        const double speedUp = bare / manyWhole;
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        double worstRatio = 0;
+        for (const auto& row : perCore)
+            worstRatio = std::max(worstRatio, median(row.ratio));
+        const double manyWhole = median(manyTimes);
+        const double speedUp = median(speedUps);
         const double peakMb = static_cast<double>(first.peakKb) / 1024.0;
         const double limitMb = 1.5 * decodedMb + 50;
         std::printf("%s\n", series.name.c_str());
-        std::printf("  bare decode, 1 thread         %7.3f s\n", bare);
-        std::printf(
-            "  document, 1 loader thread     %7.3f s  %.2fx bare (target <= 1.2x: %s); first image %.3f s; "
-            "processor %.3f s, %ld page faults\n",
-            oneWhole, oneRatio, Verdict(oneRatio <= 1.2), one.first, one.cpu, one.faults);
+        for (const auto& row : perCore)
+            std::printf("  core %d: bare decode, 1 thread %7.3f s; document, 1 loader thread %7.3f s; %.2fx bare "
+                        "(median of the rounds' ratios); first image %.3f s; processor %.3f s, %ld page faults\n",
+                        row.core, median(row.bare), median(row.one), median(row.ratio), row.timing.first,
+                        row.timing.cpu, row.timing.faults);
+        std::printf("  document, 1 loader thread: %.2fx bare on the core where it is furthest (target <= 1.2x: "
+                    "%s)\n",
+                    worstRatio, Verdict(worstRatio <= 1.2));
         if (cores >= 2)
             std::printf(
-                "  document, %d loader threads    %7.3f s  %.2fx faster than bare (target >= 1.6x on 2 "
-                "cores: %s); first image %.3f s; processor %.3f s, %ld page faults\n",
-                cores, manyWhole, speedUp, Verdict(speedUp >= 1.6), many.first, many.cpu, many.faults);
+                "  document, %d loader threads    %7.3f s  %.2fx faster than the bare decoding of an average "
+                "core (target >= 1.6x on 2 cores: %s); %.2fx the fastest core's (for the record); "
+                "first image %.3f s; processor %.3f s, %ld page faults\n",
+                cores, manyWhole, speedUp, Verdict(speedUp >= 1.6), median(fastestSpeedUps), many.first,
+                many.cpu, many.faults);
         else
             std::printf(
                 "  document, 1 core              %7.3f s  (no second core: the two-core target is not "
