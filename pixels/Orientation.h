@@ -5,6 +5,10 @@
 // The forward mapping takes a point of the zoomed viewport (w x h) to the displayed
 // picture, which is h wide and w high for the odd (transposing) codes.
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "pixels/Rect.h"
 
 namespace orientation {
@@ -29,7 +33,17 @@ inline bool SwapsSides(int code) {
 struct CAffine {
     int xx = 1, xy = 0, x0 = 0;
     int yx = 0, yy = 1, y0 = 0;
-    CPoint Apply(CPoint p) const { return {xx * p.x + xy * p.y + x0, yx * p.x + yy * p.y + y0}; }
+    // In 64 bits, saturated: the offsets are the picture's size, which may be as large as
+    // an int can count, and a point far outside it then maps beyond that.
+    CPoint Apply(CPoint p) const {
+        const auto saturated = [](std::int64_t v) {
+            return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                             std::numeric_limits<int>::max()));
+        };
+        const std::int64_t x = std::int64_t{xx} * p.x + std::int64_t{xy} * p.y + x0;
+        const std::int64_t y = std::int64_t{yx} * p.x + std::int64_t{yy} * p.y + y0;
+        return {saturated(x), saturated(y)};
+    }
     bool operator==(const CAffine&) const = default;
 };
 

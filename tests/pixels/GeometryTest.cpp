@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "pixels/CDisplayGeometry.h"
@@ -297,6 +298,12 @@ TEST(Geometry, PanOfAPictureAsLargeAsAnIntCanCount) {
         g.Pan(7, 7, 7, 3);
         EXPECT_EQ(g.viewport(), before);
     }
+    // A point far above such a picture, flipped top to bottom, lies far below it on the
+    // screen: as far as an int goes, not wrapped round to above.
+    CDisplayGeometry g = Geometry(32, 24, "1 1474100 0 6 7483648 648 4748341006 10");
+    g.ApplyOrientation(orientation::kFlip, true);
+    g.FitToCell(7, 3);
+    EXPECT_EQ(g.ImageToScreen({10.0, -1e12}).y, std::numeric_limits<int>::max());
 }
 
 TEST(Geometry, PanOfASmallPictureGrowsTheViewportAroundIt) {
