@@ -14,6 +14,9 @@
 
 namespace dcm::codecs {
 
+// No frame of a viewer's image is larger; a description beyond it is damage.
+inline constexpr std::size_t kMaxFrameBytes = std::size_t{256} << 20;
+
 // What the data set says about a frame.
 struct CFrameInfo {
     int rows = 0;
@@ -28,9 +31,20 @@ struct CFrameInfo {
 
     // 1 for Bits Allocated 8, 2 for 16; 0 for any other (not decoded).
     std::size_t BytesPerSample() const { return bitsAllocated == 8 ? 1 : bitsAllocated == 16 ? 2 : 0; }
-    std::size_t SampleCount() const;
+    std::size_t SampleCount() const {
+        if (rows <= 0 || columns <= 0 || samplesPerPixel <= 0 || rows > 65535 || columns > 65535 ||
+            samplesPerPixel > 4)
+            return 0;
+        return static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) *
+               static_cast<std::size_t>(samplesPerPixel);
+    }
     // The bytes of the decoded frame, 0 when the description is unusable.
-    std::size_t FrameSize() const;
+    std::size_t FrameSize() const {
+        const std::size_t size = SampleCount() * BytesPerSample();
+        if (size > kMaxFrameBytes || bitsStored < 1 || bitsStored > bitsAllocated)
+            return 0;
+        return size;
+    }
 };
 
 class CFrameDecoder {
@@ -49,7 +63,10 @@ public:
 // The decoder of a transfer syntax; null for an uncompressed or unsupported one.
 const CFrameDecoder* FrameDecoderFor(std::string_view transferSyntax);
 
-// The decoders themselves, for tests and fuzz targets.
+// The decoders themselves, for tests and fuzz targets. JPEG, JPEG-LS and JPEG 2000 live
+// in a module of their own with the codec libraries, loaded when the first frame is
+// decoded, so that a program that never meets one does not pay for loading them; when
+// the module cannot be loaded, Decode fails and says why.
 const CFrameDecoder& JpegDecoder();
 const CFrameDecoder& JpegLsDecoder();
 const CFrameDecoder& Jpeg2000Decoder();

@@ -8,6 +8,7 @@
 #include <openjpeg.h>
 
 #include "dcm/codecs/CFrameDecoder.h"
+#include "dcm/codecs/CodecModule.h"
 
 namespace dcm::codecs {
 
@@ -161,7 +162,7 @@ private:
 
 } // namespace
 
-const CFrameDecoder& Jpeg2000Decoder() {
+const CFrameDecoder& ModuleJpeg2000Decoder() {
     static const CJpeg2000Decoder decoder;
     return decoder;
 }

@@ -20,6 +20,7 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "dcm/codecs/CFrameDecoder.h"
+#include "dcm/codecs/CodecModule.h"
 
 namespace dcm::codecs {
 
@@ -170,7 +171,7 @@ public:
 
 } // namespace
 
-const CFrameDecoder& JpegDecoder() {
+const CFrameDecoder& ModuleJpegDecoder() {
     static const CJpegDecoder decoder;
     return decoder;
 }

@@ -7,6 +7,7 @@
 #include <charls/charls.h>
 
 #include "dcm/codecs/CFrameDecoder.h"
+#include "dcm/codecs/CodecModule.h"
 
 namespace dcm::codecs {
 
@@ -84,7 +85,7 @@ public:
 
 } // namespace
 
-const CFrameDecoder& JpegLsDecoder() {
+const CFrameDecoder& ModuleJpegLsDecoder() {
     static const CJpegLsDecoder decoder;
     return decoder;
 }

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <optional>
 #include <vector>
 
 #include <jpeglib.h>
+#include <link.h>
 
 #include "dcm/codecs/CFrameDecoder.h"
 
@@ -202,6 +206,47 @@ TEST(Decoders, AreChosenByTransferSyntax) {
     EXPECT_EQ(dcm::codecs::FrameDecoderFor("1.2.840.10008.1.2.5"), &dcm::codecs::RleDecoder());
     EXPECT_EQ(dcm::codecs::FrameDecoderFor("1.2.840.10008.1.2.1"), nullptr);
     EXPECT_EQ(dcm::codecs::FrameDecoderFor("1.2.840.10008.1.2.4.100"), nullptr);
+}
+
+// Whether a shared object whose file name holds `part` is in the process.
+bool Mapped(std::string_view part) {
+    struct Search {
+        std::string_view part;
+        bool found = false;
+    } search{part};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && std::string_view(info->dlpi_name).find(s->part) != std::string_view::npos)
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+// A program pays for the codec libraries only once it meets a compressed frame: in a
+// fresh process, none is loaded at the start or by an RLE frame, all are by a JPEG one.
+int LoadOrderFailures() {
+    const char* libraries[] = {"libpixra_frame_codecs", "libdcmjpeg", "libcharls", "libopenjp2"};
+    const auto anyMapped = [&] { return std::any_of(std::begin(libraries), std::end(libraries), Mapped); };
+    const auto allMapped = [&] { return std::all_of(std::begin(libraries), std::end(libraries), Mapped); };
+    const bool atStart = anyMapped();
+    std::string failure;
+    Bytes out(2);
+    const bool rle = dcm::codecs::RleDecoder().Decode(RleFrame({{0x01, 1, 2}}), Grey(1, 2, 8, 8), out, failure);
+    const bool afterRle = anyMapped();
+    Bytes bytes(16 * 8);
+    const bool jpeg = dcm::codecs::JpegDecoder().Decode(FlatJpeg(16, 8, 77), Grey(8, 16, 8, 8), bytes, failure);
+    const bool afterJpeg = allMapped();
+    std::fprintf(stderr, "loaded at the start %d, after RLE %d, after JPEG %d; %s\n", atStart, afterRle, afterJpeg,
+                 failure.c_str());
+    return !atStart && rle && !afterRle && jpeg && bytes == Bytes(16 * 8, 77) && afterJpeg ? 0 : 1;
+}
+
+TEST(DecoderModuleDeathTest, LoadsTheCodecLibrariesWithTheFirstJpegFrame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(LoadOrderFailures()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
