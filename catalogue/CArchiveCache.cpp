@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unordered_set>
 
 namespace {
 
@@ -53,15 +54,19 @@ CArchiveCache::CachedSeries(const std::filesystem::path& folder) const {
     std::ifstream in(folder / kListName);
     if (!in)
         return std::nullopt;
-    std::vector<std::filesystem::path> files;
+    // One read of the folder rather than a look-up per file: a series of hundreds of files
+    // opens from here as fast as from a disc.
     std::error_code ec;
+    std::unordered_set<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            present.insert(entry.path().filename().string());
+    std::vector<std::filesystem::path> files;
     for (std::string name; std::getline(in, name);) {
-        // Names only: a list that points elsewhere is not ours.
-        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        // Files of this folder only: a list that points elsewhere (a path, "..") is not ours.
+        if (!present.contains(name))
             return std::nullopt;
         files.push_back(folder / name);
-        if (!std::filesystem::is_regular_file(files.back(), ec))
-            return std::nullopt;
     }
     if (files.empty())
         return std::nullopt;

@@ -1,13 +1,15 @@
 // bench_archive [--images N] [--rounds R]: a series of N (200) 512 x 512 MR images in an
 // Orthanc started on loopback, opened through the series document from the archive. Rows
-// (medians of R rounds):
+// (medians of R rounds, 21 by default):
 //   - curl: the archive's own answer for the series written to a file, timed as a process
 //     (the same request: the same Accept header and credentials);
 //   - first image: from asking for the series until the document has built its first image
 //     (what the window shows first), with an empty cache;
 //   - whole series: until every image is built, with an empty cache (ratio to curl);
 //   - from the cache: the same series opened again (the archive is not asked);
-//   - from files: the cached files opened as a series from a disc would be, for reference.
+//   - from files: the cached files opened as a series from a disc would be; the cache's ratio
+//     to it is taken three times within each round (cache, files, files, cache) and the median
+//     of those ratios printed.
 // Each target is said to be met or missed; a missed one, or a failed run, exits 1.
 #include <QtCore/QCoreApplication>
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using dicomwebtest::COrthancServer;
 constexpr int kSize = 512;
+constexpr int kCacheCycles = 3;
 constexpr char kStudyUid[] = "1.2.826.0.1.3680043.9.7433.2.77";
 constexpr char kSeriesUid[] = "1.2.826.0.1.3680043.9.7433.3.77";
 
@@ -69,7 +73,7 @@ std::vector<std::uint8_t> Image(int index) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int images = 200;
-    int rounds = 3;
+    int rounds = 21;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--images")
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
     const CDicomWebArchive archive(server->DicomWebUrl(), http);
     const testsupport::CTempDir scratch;
     CRecordingUiServices ui;
-    std::vector<double> curl, first, whole, cached, files;
+    std::vector<double> curl, first, whole, cached, files, cacheRatios;
     for (int round = 0; round < rounds; ++round) {
         const auto answer = scratch.Path() / "answer.bin";
         const std::string command = "curl -s -f -u " + std::string(COrthancServer::kUser) + ":" +
@@ -129,42 +133,57 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::vector<std::string> paths;
-        {
-            start = Clock::now();
-            auto feed = std::make_shared<CArchiveSeriesFeed>(archive, cache, kStudyUid, kSeriesUid,
-                                                             static_cast<std::size_t>(images));
-            CPixraDoc document(nullptr, ui);
-            if (!feed->FromCache() || !document.LoadArrivingSeries(feed)) {
-                std::fprintf(stderr, "bench_archive: the series is not in the cache\n");
-                return 1;
-            }
-            document.WaitForLoad();
-            cached.push_back(Seconds(Clock::now() - start));
-        }
         const auto cachedFiles =
             cache.CachedSeries(cache.SeriesFolder(archive.BaseUrl(), kStudyUid, kSeriesUid));
         if (!cachedFiles) {
             std::fprintf(stderr, "bench_archive: the cache does not list the series\n");
             return 1;
         }
+        std::vector<std::string> paths;
         for (const auto& path : *cachedFiles)
             paths.push_back(path.string());
-        {
-            start = Clock::now();
+        const auto fromCache = [&]() -> bool {
+            const auto begin = Clock::now();
+            auto feed = std::make_shared<CArchiveSeriesFeed>(archive, cache, kStudyUid, kSeriesUid,
+                                                             static_cast<std::size_t>(images));
+            CPixraDoc document(nullptr, ui);
+            if (!feed->FromCache() || !document.LoadArrivingSeries(feed)) {
+                std::fprintf(stderr, "bench_archive: the series is not in the cache\n");
+                return false;
+            }
+            document.WaitForLoad();
+            cached.push_back(Seconds(Clock::now() - begin));
+            return true;
+        };
+        const auto fromFiles = [&]() -> bool {
+            const auto begin = Clock::now();
             CPixraDoc document(nullptr, ui);
             if (!document.LoadSeries(paths, {})) {
                 std::fprintf(stderr, "bench_archive: the cached files do not open\n");
-                return 1;
+                return false;
             }
             document.WaitForLoad();
-            files.push_back(Seconds(Clock::now() - start));
+            files.push_back(Seconds(Clock::now() - begin));
+            return true;
+        };
+        // Each open takes about as long as a hiccup of the machine, and the second of two
+        // in a row finds more of the system warm: each comparison opens the series from the
+        // cache, from the files, from the files and from the cache again, and sets the sums
+        // against each other, which cancels the order and a drift; several per round, as one
+        // comparison can be a fifth off.
+        for (int cycle = 0; cycle < kCacheCycles; ++cycle) {
+            const auto before = cached.size();
+            if (!fromCache() || !fromFiles() || !fromFiles() || !fromCache())
+                return 1;
+            cacheRatios.push_back((cached[before] + cached[before + 1]) / (files[before] + files[before + 1]));
         }
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch.Path() / ("cache" + std::to_string(round)), ignored);
     }
     const double base = Median(curl);
     const double firstImage = Median(first);
     const double wholeRatio = Median(whole) / base;
-    const double cacheRatio = Median(cached) / Median(files);
+    const double cacheRatio = Median(cacheRatios);
     using bench::Verdict;
     std::printf("%d images of %d x %d, median of %d rounds\n", images, kSize, kSize, rounds);
     std::printf("  %-34s %8.3f s\n", "curl of the series into a file", base);

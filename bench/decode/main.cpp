@@ -330,7 +330,7 @@ void HoldTo(const std::vector<int>& cores) {
 
 int main(int argc, char** argv) {
     int frames = 200;
-    int rounds = 3;
+    int rounds = 5;
     std::string only;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string arg = argv[i];

@@ -116,8 +116,11 @@ TEST(ArchiveCache, KeepsWholeSeriesAndDropsThoseUsedLeastRecently) {
     EXPECT_TRUE(cache.CachedSeries(folders[2]));
     EXPECT_FALSE(std::filesystem::exists(folders[0]));
 
-    // A file gone, or a list naming something outside its folder: not cached.
+    // A file gone, a folder in its place, or a list naming something outside its folder:
+    // not cached.
     std::filesystem::remove(folders[2] / "1.dcm");
+    EXPECT_FALSE(cache.CachedSeries(folders[2]));
+    std::filesystem::create_directory(folders[2] / "1.dcm");
     EXPECT_FALSE(cache.CachedSeries(folders[2]));
     std::ofstream(folders[2] / "series.list") << "../../../etc/passwd\n";
     EXPECT_FALSE(cache.CachedSeries(folders[2]));
