@@ -131,17 +131,28 @@ std::uint16_t MaxValueFor(int bitsStored) {
 bool NormaliseSamples(std::span<std::uint16_t> words, const CStoredBits& bits) {
     const CBitLayout layout = LayoutOf(bits);
     // Most frames need no change. They are looked at a block at a time, with no branch
-    // per sample so that the look vectorises; changes start at the first block that needs one.
+    // per sample and a fixed count per block so that the look vectorises at -O2 (whose
+    // cost model takes no loop of unknown length); changes start at the first block that
+    // needs one.
     constexpr std::size_t kBlock = 4096;
-    std::size_t from = 0;
-    for (; from < words.size(); from += kBlock) {
-        const std::size_t end = std::min(words.size(), from + kBlock);
+    const auto unchanged = [&](const std::uint16_t* block, std::size_t count) {
+        if (layout.shift == 0 && !layout.isSigned) {
+            // The usual layout: unchanged when no word has a bit above the stored ones.
+            unsigned any = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                any |= block[i];
+            return (any & ~layout.mask) == 0;
+        }
         unsigned differs = 0;
-        for (std::size_t i = from; i < end; ++i)
-            differs |= static_cast<unsigned>(layout.Normal(words[i]) ^ words[i]);
-        if (differs != 0)
-            break;
-    }
+        for (std::size_t i = 0; i < count; ++i)
+            differs |= static_cast<unsigned>(layout.Normal(block[i]) ^ block[i]);
+        return differs == 0;
+    };
+    std::size_t from = 0;
+    while (from + kBlock <= words.size() && unchanged(words.data() + from, kBlock))
+        from += kBlock;
+    if (from + kBlock > words.size() && unchanged(words.data() + from, words.size() - from))
+        from = words.size();
     if (from >= words.size())
         return false;
     std::transform(words.begin() + static_cast<std::ptrdiff_t>(from), words.end(),

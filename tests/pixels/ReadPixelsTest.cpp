@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,17 @@ TEST(ReadPixels, NormalisesStoredBitsToTheBottomOfTheWord) {
     EXPECT_EQ(frame[9000], 0x0123);
     EXPECT_EQ(frame.back(), 0x0456);
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 0x0123), 9999);
+    // Whole blocks only, unsigned and signed: none to change, or one at the very end.
+    for (const auto& [bits, stored, normal] : {std::tuple{CStoredBits{16, 12, 11, false}, 0xF456, 0x0456},
+                                               std::tuple{CStoredBits{16, 12, 11, true}, 0x0FFF, 0xFFFF}}) {
+        SCOPED_TRACE(bits.isSigned ? "signed" : "unsigned");
+        std::vector<std::uint16_t> blocks(8192, 0x0123);
+        EXPECT_FALSE(NormaliseSamples(blocks, bits));
+        blocks.back() = static_cast<std::uint16_t>(stored);
+        EXPECT_TRUE(NormaliseSamples(blocks, bits));
+        EXPECT_EQ(blocks.back(), normal);
+        EXPECT_EQ(std::count(blocks.begin(), blocks.end(), 0x0123), 8191);
+    }
 }
 
 TEST(ReadPixels, ReadsEightBitSamplesFromBytesOrWords) {
