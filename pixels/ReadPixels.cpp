@@ -152,8 +152,6 @@ bool NormaliseSamples(std::span<std::uint16_t> words, const CStoredBits& bits) {
     while (from + kBlock <= words.size() && unchanged(words.data() + from, kBlock))
         from += kBlock;
     if (from + kBlock > words.size() && unchanged(words.data() + from, words.size() - from))
-        from = words.size();
-    if (from >= words.size())
         return false;
     std::transform(words.begin() + static_cast<std::ptrdiff_t>(from), words.end(),
                    words.begin() + static_cast<std::ptrdiff_t>(from),

@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
         }
         curl.push_back(Seconds(Clock::now() - start));
 
-        const CArchiveCache cache(scratch.Path() / ("cache" + std::to_string(round)),
-                                  CArchiveCache::kDefaultCap);
+        const auto cacheRoot = scratch.Path() / ("cache" + std::to_string(round));
+        const CArchiveCache cache(cacheRoot, CArchiveCache::kDefaultCap);
         {
             start = Clock::now();
             auto feed = std::make_shared<CArchiveSeriesFeed>(archive, cache, kStudyUid, kSeriesUid,
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
             cacheRatios.push_back((cached[before] + cached[before + 1]) / (files[before] + files[before + 1]));
         }
         std::error_code ignored;
-        std::filesystem::remove_all(scratch.Path() / ("cache" + std::to_string(round)), ignored);
+        std::filesystem::remove_all(cacheRoot, ignored);
     }
     const double base = Median(curl);
     const double firstImage = Median(first);
